@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: unit and GUI tests (offscreen), the core tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+echo "== unit and GUI tests"
+scripts/build.sh build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== core tests under ASan+UBSan"
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTRAWLER_SANITIZE=ON -DTRAWLER_GUI=OFF \
+    -DTRAWLER_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fuzz targets"
+scripts/build.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTRAWLER_FUZZ=ON
+runs=${TRAWLER_FUZZ_RUNS:-20000}
+for target in build-fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    corpus=$(mktemp -d)
+    # Whole records as seeds, so the fuzzer starts from files of the right length.
+    case "$name" in
+        fuzz_config) head -c 237384 /dev/zero | tr '\0' 'A' >"$corpus/whole" ;;
+        fuzz_preset) head -c 2344 /dev/urandom >"$corpus/whole" ;;
+    esac
+    echo "-- $name: $runs runs"
+    log="$corpus.log"
+    if ! "$target" -runs="$runs" -max_len=240000 -rss_limit_mb=4096 "$corpus" >"$log" 2>&1; then
+        tail -n 60 "$log"
+        exit 1
+    fi
+    tail -n 1 "$log"
+    rm -rf "$corpus" "$log"
+done
+echo "== all tests passed"

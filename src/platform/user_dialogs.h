@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Everything the program asks of the user goes through this seam, so the logic never touches a
+// widget and tests can script the answers and read back every message text.
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgAnswer { Ok, Cancel, Yes, No };
+
+class UserDialogs {
+  public:
+    virtual ~UserDialogs() = default;
+
+    virtual MsgAnswer message(std::string_view caption, std::string_view text,
+                              MsgButtons buttons = MsgButtons::Ok) = 0;
+    // Each returns nothing when the user cancels.
+    virtual std::optional<std::string> openFile() = 0;
+    virtual std::optional<std::string> saveFile() = 0;
+    virtual std::optional<std::string> browseFolder() = 0;
+    // Virtual-key code of the key the user pressed.
+    virtual std::optional<std::uint32_t> pressKey() = 0;
+
+    // The usual failure report: caption "Error", an OK button.
+    void error(std::string_view text) { message("Error", text, MsgButtons::Ok); }
+};

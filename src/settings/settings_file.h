@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/user_dialogs.h"
+#include "settings/config.h"
+
+// Where "Trw.cfg" and the default dump folder live.
+struct SettingsLocation {
+    std::string INIFile;
+    std::string DumpFolder;  // ends in '/'
+};
+
+struct XdgDirs {
+    std::string configHome;  // $XDG_CONFIG_HOME, or empty
+    std::string dataHome;    // $XDG_DATA_HOME, or empty
+    std::string home;        // $HOME, or empty
+    static XdgDirs FromEnvironment();
+};
+
+// Beside the program when its folder is writable (portable use), else the XDG folders. The
+// program folder is empty when the program's own path is unknown: then both are relative.
+SettingsLocation LocateSettings(std::string_view programFolder, const XdgDirs& xdg);
+
+// 0 when the configuration file was read, 1 when the built-in defaults were taken. A short file
+// leaves the rest of Settings zero; bytes beyond the record are ignored.
+int LoadSettings(ConfigData& Settings, ConfigData& Defaults, const SettingsLocation& where);
+
+// Writes the whole record to INIFile, creating its folder; 0 always, failures are reported.
+int SaveSettings(UserDialogs& dialogs, const ConfigData& Settings, const std::string& INIFile);

@@ -1,0 +1,53 @@
+#include "shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "cheats/tab_cheat.h"
+#include "hook/tab_hook.h"
+#include "memedit/tab_memedit.h"
+#include "results/tab_results.h"
+#include "searchtab/tab_codesearch.h"
+#include "settings/settings_file.h"
+#include "shell/app_state.h"
+#include "shell/dialog_units.h"
+
+MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), state_(state), dialogs_(dialogs), tabs_(new QTabWidget(this)) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("Trawler v1.05"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabs_);
+
+    // Created in tab order, each seeing the loaded settings.
+    hookTab_ = new HookTab(state_, dialogs_);
+    codeSearchTab_ = new CodeSearchTab(state_, dialogs_);
+    resultsTab_ = new SearchResultsTab(state_, dialogs_);
+    memEditTab_ = new MemoryEditorTab(state_, dialogs_);
+    cheatTab_ = new CheatTab(state_, dialogs_);
+    tabs_->addTab(hookTab_, QStringLiteral("Hook"));
+    tabs_->addTab(codeSearchTab_, QStringLiteral("Search"));
+    tabs_->addTab(resultsTab_, QStringLiteral("Results"));
+    tabs_->addTab(memEditTab_, QStringLiteral("Memory Editor"));
+    tabs_->addTab(cheatTab_, QStringLiteral("Cheat"));
+    tabs_->setCurrentIndex(0);
+
+    // 402 x 286 dialog units of the window's font.
+    resize(DialogUnits(font()).size(402, 286));
+}
+
+QWidget* MainWindow::page(int index) const {
+    return index >= 0 && index < kPageCount ? tabs_->widget(index) : nullptr;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Nothing may touch the search state once it is freed, and the settings are written last so
+    // that they hold what the cheat page stored while offering to save its database.
+    codeSearchTab_->stopRunningStep();
+    state_.FreeShit();
+    state_.CloseHookHandles();
+    cheatTab_->NewDB();
+    SaveSettings(dialogs_, state_.Settings, state_.INIFile);
+    event->accept();
+}
