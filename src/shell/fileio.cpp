@@ -33,12 +33,6 @@ class Fd {
         }
     }
     int get() const { return fd_; }
-    // Closes now and reports the result, which a write-back error may only show here.
-    bool close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0;
-    }
 
   private:
     int fd_;
@@ -87,34 +81,16 @@ std::string TempNameFor(const std::string& path) {
 
 // Writes the chunks to a new file beside path and renames it over path once it is safely on disk.
 WriteStep WriteFileAtomic(const std::string& path, std::span<const Chunk> chunks, int& error) {
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = TempNameFor(path);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
-        error = errno;
+    AtomicFile file;
+    if (!file.open(path)) {
+        error = file.error();
         return WriteStep::Open;
     }
-    Fd file(fd);
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        ::fchmod(fd, old.st_mode & 07777);  // keep the old file's permissions; best effort
-    }
-    bool ok = true;
     for (const Chunk& chunk : chunks) {
-        ok = ok && WriteAll(fd, chunk.data, chunk.length);
+        file.write(chunk.data, chunk.length);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = file.close() && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        error = errno;
-        ::unlink(temp.c_str());
+    if (!file.commit()) {
+        error = file.error();
         return WriteStep::Write;
     }
     return WriteStep::Done;
@@ -136,6 +112,73 @@ int ChooseWith(std::optional<std::string> chosen, std::string& path) {
 }
 
 }  // namespace
+
+AtomicFile::~AtomicFile() {
+    discard();
+}
+
+bool AtomicFile::open(const std::string& path) {
+    discard();
+    path_ = path;
+    error_ = 0;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = TempNameFor(path);
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd_ < 0) {
+        error_ = errno;
+        temp_.clear();
+        return false;
+    }
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(fd_, old.st_mode & 07777);  // keep the old file's permissions; best effort
+    }
+    return true;
+}
+
+bool AtomicFile::write(const void* data, std::size_t length) {
+    if (fd_ < 0 || error_ != 0) {
+        error_ = error_ ? error_ : EBADF;
+        return false;
+    }
+    if (!WriteAll(fd_, data, length)) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFile::commit() {
+    if (fd_ < 0 || error_ != 0) {
+        error_ = error_ ? error_ : EBADF;
+        discard();
+        return false;
+    }
+    const bool ok = ::fsync(fd_) == 0 && ::close(fd_) == 0;
+    fd_ = -1;
+    if (!ok || ::rename(temp_.c_str(), path_.c_str()) != 0) {
+        error_ = errno;
+        discard();
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+void AtomicFile::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
 
 std::string ErrorText(const char* format, unsigned code) {
     const int length = std::snprintf(nullptr, 0, format, code);

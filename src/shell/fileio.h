@@ -40,6 +40,30 @@ std::size_t SaveStruct(UserDialogs& dialogs, const Record& record, const std::st
     return SaveStruct(dialogs, &record, sizeof record, path);
 }
 
+// Writes a file beside its target and puts it in place only at commit(), once it is safely on
+// disk; dropped without a commit, it leaves the old file as it was.
+class AtomicFile {
+  public:
+    AtomicFile() = default;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+
+    // Each returns false with error() set; the first failure sticks.
+    bool open(const std::string& path);
+    bool write(const void* data, std::size_t length);
+    bool commit();
+    int error() const { return error_; }
+
+  private:
+    void discard();
+
+    std::string path_;
+    std::string temp_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
 // Size of the file at path, or -1 (errno set) when it cannot be examined.
 long long FileLength(const std::string& path);
 

@@ -1,0 +1,57 @@
+#include "hook/hook_session.h"
+
+#include <cerrno>
+
+#include "shell/fileio.h"
+#include "shell/fixed_text.h"
+#include "shell/values.h"
+
+int HookSession::EnableTokenPrivilege(int pid) {
+    return memory_.checkAccess(pid) == 0 ? 1 : 0;
+}
+
+int HookSession::InitHook() {
+    const int pid = static_cast<int>(HookedProcess.dwProcessId);
+    const int access = memory_.checkAccess(pid);
+    if (access == EPERM || access == EACCES) {
+        dialogs_.error("Cannot get required privilege");
+        return 1;
+    }
+    HookedProcess.hProcess = access == 0 ? HookedProcess.dwProcessId : 0;
+    std::string name = access == 0 ? memory_.moduleName(pid) : std::string();
+    name = name.substr(0, 79);
+    events_.hookChanged(std::string(APP_TITLE) + " - " + name, name);
+    return 0;
+}
+
+int HookSession::VerifyHook() {
+    if (HookedProcess.hProcess == 0 || HookedProcess.dwProcessId == 0) {
+        return 0;
+    }
+    const std::string name = memory_.moduleName(pid());
+    // A name that cannot be read does not match.
+    if (name.empty()) {
+        return 0;
+    }
+    return StringCompareCI(name, FieldText(CurrPreset.ProcessName)) == 0 ? 1 : 0;
+}
+
+int HookSession::ResetHook() {
+    HookedProcess = {};
+    events_.hookChanged(APP_TITLE, std::string());
+    return 0;
+}
+
+int HookSession::LaunchAndHook(const std::string& program, const std::string& workingFolder) {
+    const int pid = memory_.launch(program, workingFolder);
+    if (pid <= 0) {
+        dialogs_.error(
+            ErrorText("Unable to start the program -- Error %u", static_cast<unsigned>(-pid)));
+        return 0;
+    }
+    const auto id = static_cast<std::uint32_t>(pid);
+    HookedProcess = {id, id, id, id};
+    const std::string name = program.substr(program.find_last_of('/') + 1);
+    events_.hookChanged(std::string(APP_TITLE) + " - " + name, name);
+    return 1;
+}

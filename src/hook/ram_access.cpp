@@ -1,0 +1,153 @@
+#include "hook/ram_access.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "hook/ram_address.h"
+#include "hook/region_walk.h"
+#include "shell/fileio.h"
+
+namespace {
+
+// The DS marker search looks where 32-bit preset fields can point.
+constexpr std::uint64_t k4GiB = 0x100000000ull;
+
+bool HasMarkerAt(const std::uint8_t* p) {
+    for (int word = 0; word < 3; ++word) {
+        std::uint32_t v;
+        std::memcpy(&v, p + word * 4, 4);
+        if (v != NDS_MARKER) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RamAccess::RamBase(std::uint64_t& base, bool report) {
+    const Preset& p = session_.CurrPreset;
+    if (p.GameSystem == SYSTEM_NDS) {
+        base = FindNDSRAM(report);
+        return base != 0;
+    }
+    if (p.FullProcess == 1) {
+        base = 0;
+        return true;
+    }
+    if (p.RamStartType == RAMSTART_POINTER) {
+        std::uint32_t pointer = 0;
+        if (!session_.memory().read(session_.pid(), p.RamStart, &pointer, 4).ok(4)) {
+            return false;
+        }
+        base = pointer;
+        return true;
+    }
+    base = p.RamStart;
+    return true;
+}
+
+bool RamAccess::Translate(std::uint32_t address, std::uint32_t size, std::uint32_t byteOrder,
+                          std::uint64_t& where) {
+    if (!session_.VerifyHook()) {
+        return false;
+    }
+    const Preset& p = session_.CurrPreset;
+    // Nothing reaches the emulator's own memory around a RAM window.
+    const bool window = p.FullProcess != 1 || p.GameSystem == SYSTEM_NDS;
+    if (window && std::uint64_t{address} + size > std::uint64_t{p.RamSize} + 1) {
+        return false;
+    }
+    std::uint64_t base = 0;
+    if (!RamBase(base)) {
+        return false;
+    }
+    where = base + FlipAddress(address, size, byteOrder);
+    return true;
+}
+
+int RamAccess::ReadRAM(std::uint32_t address, void* buffer, std::uint32_t size,
+                       std::uint32_t byteOrder) {
+    std::uint64_t where = 0;
+    if (size == 0 || !Translate(address, size, byteOrder, where)) {
+        return 0;
+    }
+    const IoResult r = session_.memory().read(session_.pid(), where, buffer, size);
+    return r.ok(size) ? static_cast<int>(size) : 0;
+}
+
+int RamAccess::WriteRAM(std::uint32_t address, std::uint64_t value, std::uint32_t size,
+                        std::uint32_t byteOrder) {
+    std::uint64_t where = 0;
+    if (size == 0 || size > 8 || !Translate(address, size, byteOrder, where)) {
+        return 0;
+    }
+    std::uint8_t bytes[8];
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));  // least significant first
+    }
+    const IoResult r = session_.memory().write(session_.pid(), where, bytes, size);
+    return r.ok(size) ? static_cast<int>(size) : 0;
+}
+
+std::uint64_t RamAccess::FindNDSRAM(bool report) {
+    Preset& p = session_.CurrPreset;
+    ProcessMemory& memory = session_.memory();
+    const int pid = session_.pid();
+    std::uint32_t marker = 0;
+    if (p.RamStart < p.NdsOffset) {
+        return 0;  // the RAM would start before address 0
+    }
+    if (memory.read(pid, p.RamStart, &marker, 4).ok(4) && marker == NDS_MARKER) {
+        return std::uint64_t{p.RamStart} - p.NdsOffset;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (failedSearch_.valid && failedSearch_.pid == session_.HookedProcess.hProcess &&
+        failedSearch_.ramStart == p.RamStart && failedSearch_.ndsOffset == p.NdsOffset &&
+        now - failedSearch_.when < std::chrono::seconds(1)) {
+        return 0;
+    }
+    constexpr std::uint64_t kChunk = 16 << 20;
+    std::vector<std::uint8_t> buffer;
+    for (const MemoryRegion& region : WalkWritableRegions(memory, pid).Regions) {
+        if (region.Base + region.Size > k4GiB) {
+            break;  // regions come in ascending order
+        }
+        // Chunks overlap by 8 bytes so a marker across a chunk edge is still seen.
+        for (std::uint64_t offset = 0; offset + 12 <= region.Size; offset += kChunk) {
+            const std::uint64_t length = std::min(region.Size - offset, kChunk + 8);
+            buffer.resize(length);
+            const IoResult r = memory.read(pid, region.Base + offset, buffer.data(), length);
+            if (!r.ok(length)) {
+                if (report) {
+                    char text[256];
+                    std::snprintf(text, sizeof text,
+                                  "Unable to dump RAM from process (DumpRAM, 3) -- Error "
+                                  "%u\nAddress: %08llX\nRegion Size: %llX\nProtection: %08X\n "
+                                  "State: %X, Type: %X",
+                                  static_cast<unsigned>(r.Error),
+                                  static_cast<unsigned long long>(region.Base),
+                                  static_cast<unsigned long long>(region.Size), region.Protection,
+                                  region.State, region.Type);
+                    session_.dialogs().error(text);
+                }
+                return 0;
+            }
+            for (std::uint64_t at = 0; at + 12 <= length; at += 4) {
+                const std::uint64_t found = region.Base + offset + at;
+                if (HasMarkerAt(buffer.data() + at) && found >= p.NdsOffset) {
+                    p.RamStart = static_cast<std::uint32_t>(found);
+                    p.RamStartType = RAMSTART_STATIC;
+                    failedSearch_.valid = false;
+                    session_.events().presetChanged();
+                    return std::uint64_t{p.RamStart} - p.NdsOffset;
+                }
+            }
+        }
+    }
+    failedSearch_ = {session_.HookedProcess.hProcess, p.RamStart, p.NdsOffset, now, true};
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "hook/hook_session.h"
+#include "hook/ram_io.h"
+
+constexpr std::uint32_t NDS_MARKER = 0xE7FFDEFF;
+
+// Reads and writes of the emulated RAM by offset. The RAM base is found again on every call, so
+// a pointer preset follows the emulator when it moves its RAM.
+class RamAccess : public RamIO {
+  public:
+    explicit RamAccess(HookSession& session) : session_(session) {}
+
+    int ReadRAM(std::uint32_t address, void* buffer, std::uint32_t size,
+                std::uint32_t byteOrder) override;
+    int WriteRAM(std::uint32_t address, std::uint64_t value, std::uint32_t size,
+                 std::uint32_t byteOrder) override;
+
+    // Process address of the DS RAM, 0 when the marker is nowhere. Reports a region it could
+    // not read only when report is set: timer-driven access never shows a message.
+    std::uint64_t FindNDSRAM(bool report = false);
+
+    // The RAM base as the preset gives it, without checking the hook; false when it cannot be
+    // found.
+    bool RamBase(std::uint64_t& base, bool report = false);
+
+  private:
+    // The process address of [address, address + size), or false when it cannot be reached.
+    bool Translate(std::uint32_t address, std::uint32_t size, std::uint32_t byteOrder,
+                   std::uint64_t& where);
+
+    HookSession& session_;
+    // A failed marker search is not repeated for the same hook and preset within a second.
+    struct FailedSearch {
+        std::uint32_t pid = 0;
+        std::uint32_t ramStart = 0;
+        std::uint32_t ndsOffset = 0;
+        std::chrono::steady_clock::time_point when{};
+        bool valid = false;
+    } failedSearch_;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Another process's memory, as the hook session, RAM access and dumps see it. Addresses are
+// 64-bit; a process is named by its id.
+
+struct ProcessEntry {
+    int Pid;
+    std::string Name;          // executable file name; a Windows program's own name under Wine
+    std::string Path;          // full path of that executable
+    std::uint64_t WorkingSet;  // resident bytes
+};
+
+// Protection flags, with the values the region walk tests.
+enum RegionProtection : std::uint32_t {
+    PROT_FLAG_NOACCESS = 0x01,
+    PROT_FLAG_READONLY = 0x02,
+    PROT_FLAG_READWRITE = 0x04,
+    PROT_FLAG_WRITECOPY = 0x08,
+    PROT_FLAG_EXECUTE = 0x10,
+    PROT_FLAG_EXECUTE_READ = 0x20,
+    PROT_FLAG_EXECUTE_READWRITE = 0x40,
+    PROT_FLAG_EXECUTE_WRITECOPY = 0x80,
+    PROT_FLAG_GUARD = 0x100,
+};
+constexpr std::uint32_t MEM_STATE_COMMIT = 0x1000;
+constexpr std::uint32_t MEM_TYPE_PRIVATE = 0x20000;
+constexpr std::uint32_t MEM_TYPE_MAPPED = 0x40000;
+constexpr std::uint32_t MEM_TYPE_IMAGE = 0x1000000;
+
+struct MemoryRegion {
+    std::uint64_t Base;
+    std::uint64_t Size;
+    std::uint32_t Protection;  // RegionProtection flags
+    std::uint32_t State;       // MEM_STATE_COMMIT for every mapping
+    std::uint32_t Type;        // MEM_TYPE_*
+    bool Unreadable;           // device files and the kernel's special mappings: never readable
+    std::string Name;          // backing file or [heap], [stack], ...
+};
+
+struct IoResult {
+    std::size_t Bytes;  // moved; less than asked counts as a failure
+    int Error;          // errno of the failing call, 0 on success
+    bool ok(std::size_t wanted) const { return Bytes == wanted && Error == 0; }
+};
+
+class ProcessMemory {
+  public:
+    virtual ~ProcessMemory() = default;
+
+    virtual std::vector<ProcessEntry> listProcesses() = 0;
+    // The executable's name of a running process, empty when it cannot be had.
+    virtual std::string moduleName(int pid) = 0;
+    // 0 when we may read and write the process, else the errno that refused it.
+    virtual int checkAccess(int pid) = 0;
+    virtual IoResult read(int pid, std::uint64_t address, void* buffer, std::size_t size) = 0;
+    virtual IoResult write(int pid, std::uint64_t address, const void* buffer,
+                           std::size_t size) = 0;
+    // Every mapping in ascending order; nothing when the process cannot be examined.
+    virtual std::optional<std::vector<MemoryRegion>> regions(int pid) = 0;
+    // Starts a program in a working folder; its process id, or the negated errno.
+    virtual int launch(const std::string& program, const std::string& workingFolder) = 0;
+};
+
+// Highest address an application may map on x86-64.
+constexpr std::uint64_t HIGHEST_APP_ADDRESS = 0x7FFFFFFFFFFF;
