@@ -16,7 +16,6 @@ std::vector<MapEntry> ReadMap(const std::string& path) {
     return entries;
 }
 
-
 struct DumpFixture : FakeHook {
     TempDir dir;
     RamInfoData RamInfo;
