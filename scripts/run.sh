@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts Trawler.
+# Sets up, builds and starts Trawler together with the practice target to hook.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build
-exec build/src/trawler "$@"
+
+# The practice game runs on its own; stop it when Trawler closes.
+build/practice/trawler-practice </dev/null &
+practice=$!
+trap 'kill "$practice" 2>/dev/null || true' EXIT
+echo "Practice target running as process $practice; its presets are in practice/presets/."
+build/src/trawler "$@"

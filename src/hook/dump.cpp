@@ -107,8 +107,8 @@ std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64
     const Preset& p = session.CurrPreset;
     UserDialogs& dialogs = session.dialogs();
     const std::uint32_t size = p.RamSize;
+    // The buffer keeps its capacity between dumps: reading into fresh pages costs far more.
     RamInfo.NewData.clear();
-    RamInfo.NewData.shrink_to_fit();
     if (size == 0 || !Mapped(session.memory(), session.pid(), base, size)) {
         dialogs.error(ErrorText("Unable to dump RAM from process (DumpRAM, 1) -- Error %u",
                                 size == 0 ? EINVAL : EFAULT));

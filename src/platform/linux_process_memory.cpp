@@ -193,6 +193,10 @@ std::string LinuxProcessMemory::moduleName(int pid) {
     if (exe.empty()) {
         return {};
     }
+    // Timers ask for the name on every access: read the command line only under Wine.
+    if (!IsWineLoader(BaseName(exe))) {
+        return BaseName(exe);
+    }
     return ProgramName(exe, ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline"));
 }
 
