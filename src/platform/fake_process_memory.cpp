@@ -64,6 +64,9 @@ int FakeProcessMemory::checkAccess(int pid) {
 
 IoResult FakeProcessMemory::read(int pid, std::uint64_t address, void* buffer, std::size_t size) {
     ++Reads;
+    if (size == 0) {
+        return {0, live(pid) ? 0 : ESRCH};
+    }
     std::uint8_t* bytes = locate(pid, address, size);
     if (!bytes) {
         return {0, live(pid) ? EFAULT : ESRCH};
@@ -75,6 +78,9 @@ IoResult FakeProcessMemory::read(int pid, std::uint64_t address, void* buffer, s
 IoResult FakeProcessMemory::write(int pid, std::uint64_t address, const void* buffer,
                                   std::size_t size) {
     ++Writes;
+    if (size == 0) {
+        return {0, live(pid) ? 0 : ESRCH};
+    }
     std::uint8_t* bytes = locate(pid, address, size);
     if (!bytes) {
         return {0, live(pid) ? EFAULT : ESRCH};

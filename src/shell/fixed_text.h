@@ -19,6 +19,8 @@ template <std::size_t N>
         return false;
     }
     std::memset(field, 0, N);
-    std::memcpy(field, text.data(), text.size());
+    if (!text.empty()) {
+        std::memcpy(field, text.data(), text.size());
+    }
     return true;
 }

@@ -12,7 +12,9 @@ namespace {
 std::vector<MapEntry> ReadMap(const std::string& path) {
     const auto bytes = ReadBytes(path);
     std::vector<MapEntry> entries(bytes.size() / sizeof(MapEntry));
-    std::memcpy(entries.data(), bytes.data(), entries.size() * sizeof(MapEntry));
+    if (!entries.empty()) {
+        std::memcpy(entries.data(), bytes.data(), entries.size() * sizeof(MapEntry));
+    }
     return entries;
 }
 
