@@ -6,6 +6,7 @@
 
 #include "search/dump_chunks.h"
 #include "search/filters.h"
+#include "search/simd_compare.h"
 #include "search/type_test.h"
 #include "search/value_codec.h"
 #include "shell/values.h"
@@ -59,15 +60,36 @@ struct Chunk {
 };
 
 // The hot loop with no per-candidate filter: one compiled loop per (size, order, type, signed).
+// Whether a quarter or more of the chunk's 64-bit words hold results. Reading such a chunk
+// straight through beats jumping from result to result: the prefetcher cannot follow the jumps.
+bool DenseChunk(const Chunk& c) {
+    std::uint64_t words = 0, busy = 0;
+    for (std::uint64_t k = c.firstCandidate; k < c.endCandidate; k += 64) {
+        const std::size_t bytes =
+            static_cast<std::size_t>(std::min<std::uint64_t>(8, (c.endCandidate - k) / 8));
+        busy += LoadWord(c.bits + k / 8, bytes) != 0;
+        ++words;
+    }
+    return busy * 4 >= words;
+}
+
 template <unsigned Size, unsigned Order, std::uint32_t Type, bool Signed>
 std::uint64_t FastChunk(const Chunk& c, std::uint64_t v1, std::uint64_t v2) {
+    constexpr bool kVector = simd::kUsable<Size, Order, Type>;
+    bool vector = false;
+    __m128i lane = _mm_setzero_si128();
+    if constexpr (kVector) {
+        vector = simd::FitsLane<Size, Signed>(v1);
+        lane = simd::Lanes<Size>::broadcast(v1);
+    }
+    const bool dense = DenseChunk(c);
     std::uint64_t survivors = 0;
     for (std::uint64_t k = c.firstCandidate; k < c.endCandidate; k += 64) {
         const std::size_t bytes =
             static_cast<std::size_t>(std::min<std::uint64_t>(8, (c.endCandidate - k) / 8));
         std::uint8_t* at = c.bits + k / 8;
         const std::uint64_t word = LoadWord(at, bytes);
-        if (word == 0) {
+        if (word == 0 && !dense) {
             continue;
         }
         const std::uint64_t rel0 = k * Size - c.start;
@@ -82,17 +104,27 @@ std::uint64_t FastChunk(const Chunk& c, std::uint64_t v1, std::uint64_t v2) {
             return PassesType<Type, Signed>(n, o, v1, v2) ? 1 : 0;
         };
         std::uint64_t kept = 0;
-        if (word == ~std::uint64_t{0}) {
-            for (unsigned j = 0; j < 64; ++j) {
-                kept |= keep(j) << j;
+        if (dense) {
+            if constexpr (kVector) {
+                if (vector) {
+                    kept = simd::Mask64<Size, Type, Signed>(c.nw + rel0, c.od + rel0, lane);
+                }
             }
+            if (!vector) {
+                for (unsigned j = 0; j < 64; ++j) {
+                    kept |= keep(j) << j;
+                }
+            }
+            kept &= word;
         } else {
             for (std::uint64_t rest = word; rest != 0; rest &= rest - 1) {
                 const auto j = static_cast<unsigned>(std::countr_zero(rest));
                 kept |= keep(j) << j;
             }
         }
-        std::memcpy(at, &kept, bytes);
+        if (kept != word) {
+            std::memcpy(at, &kept, bytes);
+        }
         survivors += static_cast<std::uint64_t>(std::popcount(kept));
     }
     return survivors;
