@@ -234,11 +234,14 @@ TEST(CodeSearch, MatchesTheReferenceForEveryCombination) {
             for (unsigned order : {0u, 1u, 2u}) {
                 for (std::uint32_t ex : {0u, 1u, 2u, 3u}) {  // "Signed", "Or Equal To"
                     for (std::uint32_t mode : {1u, 2u}) {
-                        const std::size_t length = 61 + rng() % 12;
+                        // Dense bit arrays and sparse ones, which take other paths.
+                        const bool sparse = rng() % 2 == 0;
+                        const std::size_t length = (sparse ? 600 : 61) + rng() % 12;
                         const Bytes nw = randomBytes(length), od = randomBytes(length);
                         Bytes bits = randomBytes(BitArrayLength(length, size));
-                        for (auto& b : bits)
-                            b = static_cast<std::uint8_t>(rng());
+                        for (auto& b : bits) {
+                            b = sparse && rng() % 16 ? 0 : static_cast<std::uint8_t>(rng());
+                        }
                         const bool withOld = rng() % 4 != 0;
                         StepFixture f;
                         f.setUp(nw, withOld ? &od : nullptr, size, mode, &bits);
