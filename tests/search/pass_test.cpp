@@ -240,7 +240,7 @@ TEST(CodeSearch, MatchesTheReferenceForEveryCombination) {
                         const Bytes nw = randomBytes(length), od = randomBytes(length);
                         Bytes bits = randomBytes(BitArrayLength(length, size));
                         for (auto& b : bits) {
-                            b = sparse && rng() % 16 ? 0 : static_cast<std::uint8_t>(rng());
+                            b = sparse && rng() % 64 ? 0 : static_cast<std::uint8_t>(rng());
                         }
                         const bool withOld = rng() % 4 != 0;
                         StepFixture f;
