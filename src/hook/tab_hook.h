@@ -37,6 +37,9 @@ class HookTab : public QWidget {
     // Id of the first listed process of that name, ignoring case; 0 for none.
     std::uint32_t SearchProcList(const std::string& name) const;
 
+    // Stops "Auto Find EXE" polling, as closing the program does.
+    void StopHookTimer() { HookTimer.stop(); }
+
     // Where the wine program is looked for ("Run Preset" of a Windows program).
     void setProgramSearchPath(const std::string& searchPath) { searchPath_ = searchPath; }
 

@@ -52,6 +52,7 @@ QWidget* MainWindow::page(int index) const {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Nothing may touch the search state once it is freed, and the settings are written last so
     // that they hold what the cheat page stored while offering to save its database.
+    hookTab_->StopHookTimer();
     codeSearchTab_->stopRunningStep();
     state_.FreeShit();
     state_.CloseHookHandles();

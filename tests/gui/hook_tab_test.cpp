@@ -462,6 +462,51 @@ class HookTabTest : public QObject {
         QCOMPARE(g.hookedPid(), 0u);
     }
 
+    void programFilesArePickedAndStarted() {
+        FakeProcessMemory memory;
+        Gui g(memory);
+        QVERIFY(g.choose("Presets", g.presetNames()[1]));
+        g.dialogs.files.push_back("/emu/n64/Project64.exe");
+        g.click("SetPath");
+        QCOMPARE(g.get<QLineEdit>("ProgramPath")->text(), QStringLiteral("/emu/n64/Project64.exe"));
+        QCOMPARE(g.get<QLineEdit>("ProcessName")->text(), QStringLiteral("Project64.exe"));
+        g.dialogs.files.push_back("/" + std::string(300, 'p'));
+        g.click("SetPath");
+        QVERIFY(g.dialogs.lastText().rfind("That path is longer than the 259 characters", 0) == 0);
+        QCOMPARE(g.get<QLineEdit>("ProgramPath")->text(), QStringLiteral("/emu/n64/Project64.exe"));
+
+        // A cancelled dialog or a file that is not there starts nothing.
+        g.click("LaunchHook");
+        g.dialogs.files.push_back("/no/such/emulator");
+        g.click("LaunchHook");
+        QVERIFY(memory.Launched.empty());
+
+        const QString program = g.dir.filePath("mupen64");
+        std::ofstream(program.toStdString()) << "#!/bin/sh\n";
+        g.dialogs.files.push_back(program.toStdString());
+        g.click("LaunchHook");
+        QCOMPARE(memory.Launched.size(), size_t{1});
+        QCOMPARE(memory.Launched[0].Program, program.toStdString());
+        QCOMPARE(memory.Launched[0].Folder, g.dir.path().toStdString());
+        QCOMPARE(g.window->windowTitle(), QStringLiteral("Trawler v1.05 - mupen64"));
+        QCOMPARE(g.get<QLineEdit>("ProcessName")->text(), QStringLiteral("Project64.exe"));
+        QVERIFY(g.hookedPid() != 0);
+        QCOMPARE(g.state->Hook->VerifyHook(), 0);  // not the preset's executable
+        g.state->Hook->HookedProcess.hThread = 0;  // nothing real to stop
+    }
+
+    void thePresetHooksTheFirstOfTwoProcesses() {
+        FakeProcessMemory memory;
+        memory.addProcess(600, "Emu.bin");
+        memory.addProcess(601, "emu.bin");
+        Gui g(memory,
+              [](AppState& s) { s.Settings.Presets[16] = PracticePreset("EMU.BIN", "Emu"); });
+        QVERIFY(g.choose("Presets", QStringLiteral("Emu")));
+        QCOMPARE(g.hookedPid(), 600u);
+        QCOMPARE(g.tab()->SearchProcList("emu.BIN"), 600u);
+        QCOMPARE(g.tab()->SearchProcList("emu"), 0u);
+    }
+
     void eventsFromAWorkerReachTheWindow() {
         FakeProcessMemory memory;
         Gui g(memory);
@@ -471,6 +516,12 @@ class HookTabTest : public QObject {
         QCOMPARE(g.window->windowTitle(), QStringLiteral("Trawler v1.05"));  // queued, not yet
         QTRY_COMPARE(g.window->windowTitle(), QStringLiteral("Trawler v1.05 - far.exe"));
         QCOMPARE(g.get<QLineEdit>("ProcessName")->text(), QStringLiteral("far.exe"));
+
+        // The DS RAM search changed the working preset: the page shows it again.
+        g.state->Settings.CurrPreset.RamStart = 0x02345678;
+        std::thread search([&] { g.state->Events.presetChanged(); });
+        search.join();
+        QTRY_COMPARE(g.get<QLineEdit>("RamStart")->text(), QStringLiteral("02345678"));
     }
 
     void screenshotAtTheDefaultSize() {
