@@ -64,8 +64,13 @@ struct Gui {
         }
         return w;
     }
+    // Radio buttons and check boxes take clicks on their mark and text only, so those are
+    // clicked on the mark.
     void click(const char* button) const {
-        QTest::mouseClick(get<QAbstractButton>(button), Qt::LeftButton);
+        auto* b = get<QAbstractButton>(button);
+        const bool marked = qobject_cast<QPushButton*>(b) == nullptr;
+        QTest::mouseClick(b, Qt::LeftButton, {},
+                          marked ? QPoint(6, b->height() / 2) : b->rect().center());
     }
     // Picks an entry of a combo box with the arrow keys, as a user may; every step is a choice
     // the page acts on, as it would be for the user.
