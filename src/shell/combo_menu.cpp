@@ -91,6 +91,12 @@ void CheckMenuChoice(QMenu* menu, std::initializer_list<int> group, int chosen) 
     }
 }
 
+void StoreMenuChoice(QMenu* menu, std::initializer_list<int> group, int chosen,
+                     std::uint32_t& settingsId) {
+    CheckMenuChoice(menu, group, chosen);
+    settingsId = static_cast<std::uint32_t>(chosen);
+}
+
 HeaderMenuBar::HeaderMenuBar(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setModel(new QStandardItemModel(0, 0, this));
     setSectionsClickable(true);

@@ -33,6 +33,9 @@ std::uint32_t GetMenuItemData(const QMenu* menu, int id);
 // Checks the chosen item of a group and unchecks the others; a settings field keeps the chosen
 // id so that the check mark comes back at the next start.
 void CheckMenuChoice(QMenu* menu, std::initializer_list<int> group, int chosen);
+// The user chose an item of a group: check it and keep its id in the settings field.
+void StoreMenuChoice(QMenu* menu, std::initializer_list<int> group, int chosen,
+                     std::uint32_t& settingsId);
 
 // A header across the top of a page that serves as its menu bar: a click on item i pops up the
 // menu added as item i. Chosen items are reported by command id.

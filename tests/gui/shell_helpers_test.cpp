@@ -36,9 +36,14 @@ class ShellHelpersTest : public QObject {
         QCOMPARE(GetMenuItemData(&menu, 40011), 1000u);
         QCOMPARE(GetMenuItemData(&menu, 12345), 0u);
         QCOMPARE(SetMenuItemText(&menu, 12345, QStringLiteral("x")), 0);
-        CheckMenuChoice(&menu, {40010, 40011}, 40011);
+        std::uint32_t stored = 0;
+        StoreMenuChoice(&menu, {40010, 40011}, 40011, stored);
+        QCOMPARE(stored, 40011u);
         QVERIFY(!MenuItem(&menu, 40010)->isChecked());
         QVERIFY(MenuItem(&menu, 40011)->isChecked());
+        CheckMenuChoice(&menu, {40010, 40011}, 40010);  // restored from the settings
+        QVERIFY(MenuItem(&menu, 40010)->isChecked());
+        QVERIFY(!MenuItem(&menu, 40011)->isChecked());
         QCOMPARE(SetMenuState(&menu, 40011, MENU_UNCHECKED), 1);
         QVERIFY(!MenuItem(&menu, 40011)->isChecked());
     }
