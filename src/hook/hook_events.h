@@ -6,7 +6,8 @@
 class HookEvents {
   public:
     virtual ~HookEvents() = default;
-    // A process was hooked or let go; title is the whole window title.
+    // A process was hooked or let go; title is the whole window title, processName the text for
+    // the preset's "Process Name" box (empty: leave the box as it is).
     virtual void hookChanged(const std::string& title, const std::string& processName) = 0;
     // The working preset changed under the page (the DS RAM search made it static).
     virtual void presetChanged() = 0;
@@ -16,4 +17,20 @@ class NoHookEvents : public HookEvents {
   public:
     void hookChanged(const std::string&, const std::string&) override {}
     void presetChanged() override {}
+};
+
+// Hands the events on to whoever shows them, once there is one.
+class HookEventRelay : public HookEvents {
+  public:
+    HookEvents* Target = nullptr;
+    void hookChanged(const std::string& title, const std::string& processName) override {
+        if (Target != nullptr) {
+            Target->hookChanged(title, processName);
+        }
+    }
+    void presetChanged() override {
+        if (Target != nullptr) {
+            Target->presetChanged();
+        }
+    }
 };

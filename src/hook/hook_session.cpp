@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "hook/launch.h"
 #include "shell/fileio.h"
 #include "shell/fixed_text.h"
 #include "shell/values.h"
@@ -42,8 +43,15 @@ int HookSession::ResetHook() {
     return 0;
 }
 
-int HookSession::LaunchAndHook(const std::string& program, const std::string& workingFolder) {
-    const int pid = memory_.launch(program, workingFolder);
+int HookSession::LaunchAndHook(const std::string& program, const std::string& winePath) {
+    const std::optional<LaunchPlan> plan = PlanLaunch(program, winePath);
+    if (!plan) {
+        dialogs_.error("Cannot start " + FileNameOf(program) +
+                       ": it is a Windows program and wine is not installed. Install wine "
+                       "(apt-get install wine) to run it. (LaunchAndHook)");
+        return 0;
+    }
+    const int pid = memory_.launch(plan->Program, plan->Arguments, plan->WorkingFolder);
     if (pid <= 0) {
         dialogs_.error(
             ErrorText("Unable to start the program -- Error %u", static_cast<unsigned>(-pid)));
@@ -51,7 +59,7 @@ int HookSession::LaunchAndHook(const std::string& program, const std::string& wo
     }
     const auto id = static_cast<std::uint32_t>(pid);
     HookedProcess = {id, id, id, id};
-    const std::string name = program.substr(program.find_last_of('/') + 1);
-    events_.hookChanged(std::string(APP_TITLE) + " - " + name, name);
+    // The preset stays as it was: the "Process Name" box is not touched.
+    events_.hookChanged(std::string(APP_TITLE) + " - " + FileNameOf(program), std::string());
     return 1;
 }

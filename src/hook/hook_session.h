@@ -35,8 +35,9 @@ class HookSession {
     // 1 when the hooked process lives and runs the preset's executable.
     int VerifyHook();
     int ResetHook();
-    // Starts a program and hooks it; 1 on success, 0 after a message.
-    int LaunchAndHook(const std::string& program, const std::string& workingFolder);
+    // Starts a program file in its own folder (a Windows program through wine, found at
+    // winePath) and hooks it; 1 on success, 0 after a message.
+    int LaunchAndHook(const std::string& program, const std::string& winePath);
 
     ProcessMemory& memory() { return memory_; }
     UserDialogs& dialogs() { return dialogs_; }

@@ -103,9 +103,12 @@ std::optional<std::vector<MemoryRegion>> FakeProcessMemory::regions(int pid) {
     return result;
 }
 
-int FakeProcessMemory::launch(const std::string& program, const std::string& workingFolder) {
-    Launched.emplace_back(program, workingFolder);
+int FakeProcessMemory::launch(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& workingFolder) {
+    Launched.push_back({program, arguments, workingFolder});
     const int pid = Processes.empty() ? 1000 : Processes.rbegin()->first + 1;
-    addProcess(pid, program.substr(program.find_last_of('/') + 1));
+    // Under wine the process goes by the Windows program's name.
+    const std::string& named = arguments.empty() ? program : arguments.front();
+    addProcess(pid, named.substr(named.find_last_of('/') + 1));
     return pid;
 }

@@ -25,7 +25,12 @@ class FakeProcessMemory : public ProcessMemory {
     std::map<int, Process> Processes;
     int Reads = 0;
     int Writes = 0;
-    std::vector<std::pair<std::string, std::string>> Launched;  // program, folder
+    struct Launch {
+        std::string Program;
+        std::vector<std::string> Arguments;
+        std::string Folder;
+    };
+    std::vector<Launch> Launched;
 
     Process& addProcess(int pid, const std::string& name);
     // Maps size bytes at base (zero-filled) and returns them for the test to fill and inspect.
@@ -39,7 +44,8 @@ class FakeProcessMemory : public ProcessMemory {
     IoResult read(int pid, std::uint64_t address, void* buffer, std::size_t size) override;
     IoResult write(int pid, std::uint64_t address, const void* buffer, std::size_t size) override;
     std::optional<std::vector<MemoryRegion>> regions(int pid) override;
-    int launch(const std::string& program, const std::string& workingFolder) override;
+    int launch(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& workingFolder) override;
 
   private:
     Process* live(int pid);

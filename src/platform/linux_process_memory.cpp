@@ -273,7 +273,9 @@ std::optional<std::vector<MemoryRegion>> LinuxProcessMemory::regions(int pid) {
     return result;
 }
 
-int LinuxProcessMemory::launch(const std::string& program, const std::string& workingFolder) {
+int LinuxProcessMemory::launch(const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::string& workingFolder) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -283,7 +285,11 @@ int LinuxProcessMemory::launch(const std::string& program, const std::string& wo
     }
     // A session of its own: our terminal closing does not end it, and it outlives us.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     pid_t pid = 0;
     const int rc =
         ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);

@@ -11,7 +11,8 @@ class LinuxProcessMemory : public ProcessMemory {
     IoResult read(int pid, std::uint64_t address, void* buffer, std::size_t size) override;
     IoResult write(int pid, std::uint64_t address, const void* buffer, std::size_t size) override;
     std::optional<std::vector<MemoryRegion>> regions(int pid) override;
-    int launch(const std::string& program, const std::string& workingFolder) override;
+    int launch(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& workingFolder) override;
 };
 
 // The parts of /proc reading that tests check without a process.

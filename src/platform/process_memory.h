@@ -63,8 +63,9 @@ class ProcessMemory {
                            std::size_t size) = 0;
     // Every mapping in ascending order; nothing when the process cannot be examined.
     virtual std::optional<std::vector<MemoryRegion>> regions(int pid) = 0;
-    // Starts a program in a working folder; its process id, or the negated errno.
-    virtual int launch(const std::string& program, const std::string& workingFolder) = 0;
+    // Starts a program with arguments in a working folder; its process id, or the negated errno.
+    virtual int launch(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workingFolder) = 0;
 };
 
 // Highest address an application may map on x86-64.

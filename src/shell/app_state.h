@@ -3,13 +3,31 @@
 #include <memory>
 #include <string>
 
+#include "hook/hook_events.h"
+#include "hook/hook_session.h"
+#include "hook/ram_access.h"
 #include "settings/config.h"
+
+class ProcessMemory;
+class UserDialogs;
 
 // The program-wide state, handed to the pages and the logic instead of living in globals.
 struct AppState {
     ConfigData Settings{};
     ConfigData Defaults{};
     std::string INIFile;
+
+    // The connection to the emulator, shared by every page; its events reach the window through
+    // the relay once the window is there.
+    HookEventRelay Events;
+    std::unique_ptr<HookSession> Hook;
+    std::unique_ptr<RamAccess> Ram;
+
+    // Opens the hook session on a process-memory layer; both must outlive the state's users.
+    void OpenHookSession(ProcessMemory& memory, UserDialogs& dialogs) {
+        Hook = std::make_unique<HookSession>(memory, dialogs, Events, Settings.CurrPreset);
+        Ram = std::make_unique<RamAccess>(*Hook);
+    }
 
     // Shut-down steps that later subsystems fill in; each must be safe to call at any time.
     void FreeShit() {}          // release the search working state and the results list

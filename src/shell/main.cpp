@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "platform/linux_process_memory.h"
 #include "platform/paths.h"
 #include "platform/qt_user_dialogs.h"
 #include "settings/settings_file.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     LoadSettings(state->Settings, state->Defaults, where);
 
     QtUserDialogs dialogs;
+    LinuxProcessMemory memory;
+    state->OpenHookSession(memory, dialogs);
     MainWindow window(*state, dialogs);
     dialogs.setOwner(&window);
     window.show();

@@ -16,12 +16,16 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent), state_(state), dialogs_(dialogs), tabs_(new QTabWidget(this)) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Trawler v1.05"));
+    // Before the pages: the Hook page hooks while it is created.
+    state_.Events.Target = &hookEvents_;
+    connect(&hookEvents_, &GuiHookEvents::hooked, this,
+            [this](const QString& title) { setWindowTitle(title); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs_);
 
     // Created in tab order, each seeing the loaded settings.
-    hookTab_ = new HookTab(state_, dialogs_);
+    hookTab_ = new HookTab(state_, dialogs_, hookEvents_);
     codeSearchTab_ = new CodeSearchTab(state_, dialogs_);
     resultsTab_ = new SearchResultsTab(state_, dialogs_);
     memEditTab_ = new MemoryEditorTab(state_, dialogs_);
@@ -37,6 +41,10 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
     resize(DialogUnits(font()).size(402, 286));
 }
 
+MainWindow::~MainWindow() {
+    state_.Events.Target = nullptr;
+}
+
 QWidget* MainWindow::page(int index) const {
     return index >= 0 && index < kPageCount ? tabs_->widget(index) : nullptr;
 }
@@ -44,6 +52,7 @@ QWidget* MainWindow::page(int index) const {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Nothing may touch the search state once it is freed, and the settings are written last so
     // that they hold what the cheat page stored while offering to save its database.
+    hookTab_->StopHookTimer();
     codeSearchTab_->stopRunningStep();
     state_.FreeShit();
     state_.CloseHookHandles();

@@ -3,6 +3,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include "hook/gui_hook_events.h"
+
 struct AppState;
 class UserDialogs;
 class HookTab;
@@ -19,7 +21,9 @@ class MainWindow : public QWidget {
   public:
     static constexpr int kPageCount = 5;
 
+    // The state's hook session must be open.
     MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     QTabWidget* tabs() const { return tabs_; }
     QWidget* page(int index) const;  // hTabDlgs, in tab order
@@ -30,6 +34,7 @@ class MainWindow : public QWidget {
   private:
     AppState& state_;
     UserDialogs& dialogs_;
+    GuiHookEvents hookEvents_;
     QTabWidget* tabs_;
     HookTab* hookTab_;
     CodeSearchTab* codeSearchTab_;

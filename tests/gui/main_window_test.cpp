@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "platform/fake_process_memory.h"
 #include "platform/scripted_dialogs.h"
 #include "settings/settings_file.h"
 #include "shell/app_state.h"
@@ -16,20 +17,23 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<AppState> MakeState(const QTemporaryDir& dir) {
+    FakeProcessMemory memory_;
+
+    std::unique_ptr<AppState> MakeState(const QTemporaryDir& dir, ScriptedDialogs& dialogs) {
         auto state = AppState::Create();
         const std::string folder = dir.path().toStdString();
         const SettingsLocation where{folder + "/Trw.cfg", folder + "/Searches/"};
         state->INIFile = where.INIFile;
         LoadSettings(state->Settings, state->Defaults, where);
+        state->OpenHookSession(memory_, dialogs);
         return state;
     }
 
   private slots:
     void opensWithFivePagesInOrder() {
         QTemporaryDir dir;
-        auto state = MakeState(dir);
         ScriptedDialogs dialogs;
+        auto state = MakeState(dir, dialogs);
         MainWindow window(*state, dialogs);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -48,8 +52,8 @@ class MainWindowTest : public QObject {
 
     void clickingATabShowsOnlyItsPage() {
         QTemporaryDir dir;
-        auto state = MakeState(dir);
         ScriptedDialogs dialogs;
+        auto state = MakeState(dir, dialogs);
         MainWindow window(*state, dialogs);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -65,9 +69,9 @@ class MainWindowTest : public QObject {
 
     void closingSavesTheSettings() {
         QTemporaryDir dir;
-        auto state = MakeState(dir);
-        state->Settings.ResWriteRate = 333;
         ScriptedDialogs dialogs;
+        auto state = MakeState(dir, dialogs);
+        state->Settings.ResWriteRate = 333;
         const std::string ini = state->INIFile;
         QVERIFY(!std::filesystem::exists(ini));
         {
@@ -87,10 +91,10 @@ class MainWindowTest : public QObject {
 
     void closingReportsAFailedSave() {
         QTemporaryDir dir;
-        auto state = MakeState(dir);
+        ScriptedDialogs dialogs;
+        auto state = MakeState(dir, dialogs);
         // A folder where the file should be: the save cannot replace it.
         std::filesystem::create_directories(state->INIFile + "/x");
-        ScriptedDialogs dialogs;
         MainWindow window(*state, dialogs);
         window.show();
         QVERIFY(window.close());  // the program closes anyway

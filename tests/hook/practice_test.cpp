@@ -231,7 +231,7 @@ TEST(PracticeTarget, UnprivilegedUserCannotHook) {
 TEST(PracticeTarget, LaunchedProgramRunsInItsFolder) {
     TempDir dir;
     LinuxProcessMemory memory;
-    const int pid = memory.launch(TRAWLER_PRACTICE_PATH, dir.path().string());
+    const int pid = memory.launch(TRAWLER_PRACTICE_PATH, {}, dir.path().string());
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 100 && memory.moduleName(pid).empty(); ++i) {
         ::usleep(10000);
@@ -242,7 +242,7 @@ TEST(PracticeTarget, LaunchedProgramRunsInItsFolder) {
               dir.path());
     EXPECT_EQ(::getsid(pid), pid);  // a session of its own
     ::kill(pid, SIGTERM);
-    EXPECT_LT(memory.launch("/no/such/program", ""), 0);
+    EXPECT_LT(memory.launch("/no/such/program", {}, ""), 0);
 }
 
 TEST(ProcFiles, MapsLinesAndWineNames) {

@@ -1,0 +1,553 @@
+#include <signal.h>
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QtTest>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "hook/tab_hook.h"
+#include "platform/fake_process_memory.h"
+#include "platform/linux_process_memory.h"
+#include "platform/scripted_dialogs.h"
+#include "practice_process.h"
+#include "settings/preset_store.h"
+#include "settings/settings_file.h"
+#include "shell/app_state.h"
+#include "shell/fixed_text.h"
+#include "shell/main_window.h"
+
+namespace {
+
+// The main window on its own settings and dialogs, over the process layer a test chooses.
+struct Gui {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<AppState> state = AppState::Create();
+    std::unique_ptr<MainWindow> window;
+
+    explicit Gui(ProcessMemory& memory, const std::function<void(AppState&)>& prepare = {}) {
+        const std::string folder = dir.path().toStdString();
+        state->INIFile = folder + "/Trw.cfg";
+        LoadSettings(state->Settings, state->Defaults, {state->INIFile, folder + "/Searches/"});
+        state->OpenHookSession(memory, dialogs);
+        if (prepare) {
+            prepare(*state);
+        }
+        window = std::make_unique<MainWindow>(*state, dialogs);
+        window->show();
+    }
+    ~Gui() {
+        // Whatever the test launched is stopped by its id.
+        const HookedProcessInfo& hooked = state->Hook->HookedProcess;
+        if (hooked.hThread != 0) {
+            ::kill(static_cast<pid_t>(hooked.hThread), SIGTERM);
+        }
+    }
+
+    HookTab* tab() const { return static_cast<HookTab*>(window->page(0)); }
+    template <typename W>
+    W* get(const char* name) const {
+        W* w = tab()->findChild<W*>(QString::fromLatin1(name));
+        if (w == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return w;
+    }
+    // Radio buttons and check boxes take clicks on their mark and text only, so those are
+    // clicked on the mark.
+    void click(const char* button) const {
+        auto* b = get<QAbstractButton>(button);
+        const bool marked = qobject_cast<QPushButton*>(b) == nullptr;
+        QTest::mouseClick(b, Qt::LeftButton, {},
+                          marked ? QPoint(6, b->height() / 2) : b->rect().center());
+    }
+    // Picks an entry of a combo box with the arrow keys, as a user may; every step is a choice
+    // the page acts on, as it would be for the user.
+    bool choose(const char* combo, const QString& text) const {
+        auto* box = get<QComboBox>(combo);
+        const int index = box->findText(text);
+        if (index < 0 || !box->isEnabled()) {
+            qWarning("cannot choose %s in %s", qPrintable(text), combo);
+            return false;
+        }
+        if (box->currentIndex() < 0) {
+            QTest::keyClick(box, Qt::Key_Down);
+        }
+        while (box->currentIndex() != index) {
+            QTest::keyClick(box, box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+        }
+        return true;
+    }
+    void type(const char* edit, const QString& text) const {
+        auto* box = get<QLineEdit>(edit);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+    // Clicks the process list row of process pid.
+    void clickProcess(std::uint32_t pid) const {
+        auto* list = get<QTableWidget>("ProcessList");
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (list->item(row, HookTab::COL_HANDLE)->text().toUInt() == pid) {
+                list->scrollToItem(list->item(row, 0));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(row, 0)).center());
+                return;
+            }
+        }
+        QFAIL("process not listed");
+    }
+    QStringList presetNames() const {
+        QStringList names;
+        auto* box = get<QComboBox>("Presets");
+        for (int i = 0; i < box->count(); ++i) {
+            names << box->itemText(i);
+        }
+        return names;
+    }
+    std::uint32_t hookedPid() const { return state->Hook->HookedProcess.hProcess; }
+};
+
+Preset PracticePreset(const std::string& processName, const char* name = "Practice") {
+    Preset p{};
+    (void)SetFieldText(p.Name, name);
+    (void)SetFieldText(p.ProcessName, processName);
+    p.HookType = HOOK_PROCESS;
+    p.RamStart = 0x10000000;
+    p.RamSize = 0x7FFFFF;
+    return p;
+}
+
+}  // namespace
+
+class HookTabTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void presetStore() {
+        struct Case {
+            const char* name;
+            std::function<void(Gui&)> act;
+            std::function<void(Gui&)> check;
+        };
+        const QString pc = QStringLiteral("PC Games");
+        const std::vector<Case> cases = {
+            {"a freed slot is filled first",
+             [](Gui& g) {
+                 QVERIFY(g.choose("Presets", g.presetNames()[3]));
+                 g.click("DeletePreset");
+                 QVERIFY(g.choose("Presets", g.presetNames()[0]));
+                 g.type("PresetName", QStringLiteral("Mine"));
+                 g.click("AddPreset");
+             },
+             [](Gui& g) {
+                 QCOMPARE(g.presetNames().size(), 16);
+                 QCOMPARE(g.presetNames()[3], QStringLiteral("Mine"));
+                 QCOMPARE(g.get<QComboBox>("Presets")->currentIndex(), 3);
+                 QCOMPARE(FieldText(g.state->Settings.Presets[3].Name), "Mine");
+             }},
+            {"deleting slot 0 leaves nothing selected and the working preset as it was",
+             [](Gui& g) { g.click("DeletePreset"); },
+             [pc](Gui& g) {
+                 QCOMPARE(g.presetNames().size(), 15);
+                 QVERIFY(!g.presetNames().contains(pc));
+                 QCOMPARE(g.get<QComboBox>("Presets")->currentIndex(), -1);
+                 QCOMPARE(FieldText(g.state->Settings.CurrPreset.Name), "PC Games");
+             }},
+            {"two presets of one name are both listed and told apart",
+             [](Gui& g) {
+                 g.click("AddPreset");
+                 g.type("ProgramPath", QStringLiteral("/emu/second"));
+                 g.click("UpdatePreset");
+             },
+             [pc](Gui& g) {
+                 QCOMPARE(g.presetNames().count(pc), 2);
+                 QCOMPARE(FieldText(g.state->Settings.Presets[0].ProgramPath), "");
+                 QCOMPARE(FieldText(g.state->Settings.Presets[16].ProgramPath), "/emu/second");
+             }},
+            {"Reset ALL after adding 20 leaves the 16 built-in presets",
+             [](Gui& g) {
+                 for (int i = 0; i < 20; ++i) {
+                     g.click("AddPreset");
+                 }
+                 QCOMPARE(g.presetNames().size(), 36);
+                 g.click("ResetAll");
+             },
+             [pc](Gui& g) {
+                 QCOMPARE(g.presetNames().size(), 16);
+                 QCOMPARE(g.get<QComboBox>("Presets")->currentText(), pc);
+                 QVERIFY(g.dialogs.shown.empty());
+             }},
+            {"a full store says so and changes nothing",
+             [](Gui& g) {
+                 for (int i = 0; i < 84; ++i) {
+                     g.click("AddPreset");
+                 }
+                 QVERIFY(g.dialogs.shown.empty());
+                 g.click("AddPreset");
+             },
+             [](Gui& g) {
+                 QCOMPARE(g.presetNames().size(), 100);
+                 QCOMPARE(g.dialogs.shown.size(), size_t{1});
+                 QCOMPARE(g.dialogs.shown[0].caption, std::string("Error"));
+                 QCOMPARE(g.dialogs.lastText(),
+                          std::string("Max number of presets reached. Delete some."));
+             }},
+            {"export then import gives back every field",
+             [](Gui& g) {
+                 QVERIFY(g.choose("Presets", g.presetNames()[1]));
+                 g.type("ProgramPath", QStringLiteral("/emu/Project64.exe"));
+                 QVERIFY(g.choose("GameSystem", QStringLiteral("Gameboy DS")));
+                 g.type("NdsOffset", QStringLiteral("7ff0"));
+                 QVERIFY(
+                     g.choose("SearchAccess", QStringLiteral("File (might be slightly slower)")));
+                 const std::string file = g.dir.filePath("p.preset").toStdString();
+                 g.dialogs.files.push_back(file);
+                 g.click("ExportPreset");
+                 QCOMPARE(std::filesystem::file_size(file), sizeof(Preset));
+                 QVERIFY(g.choose("Presets", g.presetNames()[0]));
+                 g.dialogs.files.push_back(file);
+                 g.click("ImportPreset");
+             },
+             [](Gui& g) {
+                 Preset expected = g.state->Settings.Presets[1];
+                 (void)SetFieldText(expected.ProgramPath, "/emu/Project64.exe");
+                 expected.GameSystem = SYSTEM_NDS;
+                 expected.NdsOffset = 0x7FF0;
+                 expected.SearchAccess = ACCESS_FILE;
+                 QVERIFY(std::memcmp(&expected, &g.state->Settings.CurrPreset, sizeof expected) ==
+                         0);
+                 QCOMPARE(g.get<QLineEdit>("NdsOffset")->text(), QStringLiteral("00007FF0"));
+                 QVERIFY(g.get<QLineEdit>("NdsOffset")->isEnabled());
+                 QVERIFY(g.dialogs.shown.empty());
+             }},
+        };
+        for (const Case& c : cases) {
+            qInfo("case: %s", c.name);
+            FakeProcessMemory memory;
+            Gui g(memory);
+            QCOMPARE(g.presetNames().size(), 16);
+            c.act(g);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            c.check(g);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+    }
+
+    void importRefusesAFileOfTheWrongSize() {
+        FakeProcessMemory memory;
+        Gui g(memory);
+        const Preset before = g.state->Settings.CurrPreset;
+        const QString file = g.dir.filePath("short.preset");
+        std::ofstream(file.toStdString()) << "short";
+        g.dialogs.files.push_back(file.toStdString());
+        g.click("ImportPreset");
+        QVERIFY(g.dialogs.lastText().rfind("Not a preset file", 0) == 0);
+        QVERIFY(std::memcmp(&before, &g.state->Settings.CurrPreset, sizeof before) == 0);
+    }
+
+    void controlRules() {
+        FakeProcessMemory memory;
+        Gui g(memory);
+        QVERIFY(g.choose("Presets", g.presetNames()[1]));  // a RAM range, not the whole process
+        auto enabled = [&g](std::initializer_list<const char*> names) {
+            QString states;
+            for (const char* name : names) {
+                states += g.get<QWidget>(name)->isEnabled() ? '1' : '0';
+            }
+            return states;
+        };
+        const auto ranged = {"RamStart",    "RamSize", "RamStartType", "ByteOrder",
+                             "FullProcess", "SetPath", "AutoFindExe"};
+        QCOMPARE(enabled(ranged), QStringLiteral("1111111"));
+        g.click("HookFile");
+        QCOMPARE(enabled(ranged), QStringLiteral("1001000"));
+        g.click("HookProcess");
+        QCOMPARE(enabled(ranged), QStringLiteral("1111111"));
+        g.click("FullProcess");
+        QCOMPARE(enabled(ranged), QStringLiteral("0000111"));
+        g.click("HookFile");
+        g.click("HookProcess");  // still the whole process: no size, no start type
+        QCOMPARE(enabled(ranged), QStringLiteral("0000111"));
+        g.click("FullProcess");
+        QCOMPARE(enabled(ranged), QStringLiteral("1111111"));
+
+        // Only the DS takes a code offset.
+        QVERIFY(!g.get<QLineEdit>("NdsOffset")->isEnabled());
+        QVERIFY(g.choose("GameSystem", QStringLiteral("Gameboy DS")));
+        QVERIFY(g.get<QLineEdit>("NdsOffset")->isEnabled());
+        QVERIFY(g.choose("GameSystem", QStringLiteral("Gameboy Advance (IRAM)")));
+        QVERIFY(!g.get<QLineEdit>("NdsOffset")->isEnabled());
+    }
+
+    void leavingTheTabWritesTheWorkingPreset() {
+        FakeProcessMemory memory;
+        Gui g(memory);
+        QVERIFY(g.choose("Presets", g.presetNames()[1]));
+        const Preset stored = g.state->Settings.Presets[1];
+        g.type("PresetName", QStringLiteral("Edited"));
+        g.type("ProcessName", QStringLiteral("emu"));
+        g.type("RamStart", QStringLiteral("3b0G-a0000"));  // only hex digits get in
+        g.type("RamSize", QStringLiteral("7fffff"));
+        QVERIFY(g.choose("RamStartType", QStringLiteral("Pointer")));
+        g.click("HookFile");
+        QVERIFY(g.choose("ByteOrder", QStringLiteral("Big Endian")));
+        QVERIFY(g.choose("SearchAccess", QStringLiteral("Array (faster, more RAM usage)")));
+        QVERIFY(g.choose("GameSystem", QStringLiteral("Playstation 2")));
+        QTabBar* bar = g.window->tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+
+        const Preset& p = g.state->Settings.CurrPreset;
+        QCOMPARE(FieldText(p.Name), "Edited");
+        QCOMPARE(FieldText(p.ProcessName), "emu");
+        QCOMPARE(p.RamStart, 0x3B0A0000u);
+        QCOMPARE(p.RamSize, 0x7FFFFFu);
+        QCOMPARE(p.HookType, HOOK_FILE);
+        QCOMPARE(p.RamStartType, RAMSTART_POINTER);
+        QCOMPARE(p.ByteOrder, BYTEORDER_BIG);
+        QCOMPARE(p.SearchAccess, ACCESS_ARRAY);
+        QCOMPARE(p.GameSystem, SYSTEM_PS2);
+        QVERIFY(std::memcmp(&stored, &g.state->Settings.Presets[1], sizeof stored) == 0);
+    }
+
+    void hooksThePracticeTargetByClickAndByPreset() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy);
+        QVERIFY(target.ready());
+        LinuxProcessMemory memory;
+        Gui g(memory, [&](AppState& s) {
+            s.Settings.Presets[16] = PracticePreset(copy.name(), "Practice");
+        });
+        QCOMPARE(g.hookedPid(), 0u);
+        QCOMPARE(g.get<QLabel>("HookState")->text(), QStringLiteral("Not hooked"));
+
+        g.clickProcess(target.pid());
+        QCOMPARE(g.hookedPid(), target.pid());
+        const QString title =
+            QStringLiteral("Trawler v1.05 - ") + QString::fromStdString(copy.name());
+        QCOMPARE(g.window->windowTitle(), title);
+        QCOMPARE(g.get<QLineEdit>("ProcessName")->text(), QString::fromStdString(copy.name()));
+        QCOMPARE(g.get<QLabel>("HookState")->text(), QStringLiteral("Hooked: %1 (process %2)")
+                                                         .arg(QString::fromStdString(copy.name()))
+                                                         .arg(target.pid()));
+        QVERIFY(g.dialogs.shown.empty());
+
+        // Choosing another preset lets go; choosing the practice preset hooks it again.
+        QVERIFY(g.choose("Presets", g.presetNames()[1]));
+        QCOMPARE(g.hookedPid(), 0u);
+        QCOMPARE(g.window->windowTitle(), QStringLiteral("Trawler v1.05"));
+        QVERIFY(g.choose("Presets", QStringLiteral("Practice")));
+        QCOMPARE(g.hookedPid(), target.pid());
+        QCOMPARE(g.state->Hook->VerifyHook(), 1);
+        QCOMPARE(g.get<QComboBox>("AutoFindExe")->currentText(), QStringLiteral("Off"));
+        QCOMPARE(g.window->windowTitle(), title);
+    }
+
+    void autoFindHooksATargetThatStartsLate() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        LinuxProcessMemory memory;
+        Gui g(memory, [&](AppState& s) {
+            s.Settings.Presets[16] = PracticePreset(copy.name(), "Practice");
+        });
+        QVERIFY(g.choose("Presets", QStringLiteral("Practice")));
+        QCOMPARE(g.hookedPid(), 0u);
+        QVERIFY(g.choose("AutoFindExe", QStringLiteral("100ms")));
+        QTest::qWait(250);
+        QCOMPARE(g.hookedPid(), 0u);
+        PracticeProcess target(copy);
+        QVERIFY(target.ready());
+        QTRY_COMPARE_WITH_TIMEOUT(g.hookedPid(), target.pid(), 5000);
+        QCOMPARE(g.state->Hook->VerifyHook(), 1);
+        QCOMPARE(g.window->windowTitle(),
+                 QStringLiteral("Trawler v1.05 - ") + QString::fromStdString(copy.name()));
+    }
+
+    void runPresetStartsTheProgramInItsFolder() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        LinuxProcessMemory memory;
+        Gui g(memory, [&](AppState& s) {
+            s.Settings.Presets[16] = PracticePreset(copy.name(), "Practice");
+        });
+        QVERIFY(g.choose("Presets", QStringLiteral("Practice")));
+        g.type("ProgramPath", QStringLiteral("/no/such/emulator"));
+        g.click("RunPreset");
+        QCOMPARE(g.dialogs.lastText(),
+                 std::string("File Not Found. Try actually setting the Program Path, dipshit."));
+        QCOMPARE(g.dialogs.shown.back().caption, std::string("Error"));
+        QCOMPARE(g.hookedPid(), 0u);
+
+        g.type("ProgramPath", QString::fromStdString(copy.path()));
+        g.click("RunPreset");
+        const std::uint32_t pid = g.hookedPid();
+        QVERIFY(pid != 0);
+        QCOMPARE(g.dialogs.shown.size(), size_t{1});
+        QCOMPARE(g.window->windowTitle(),
+                 QStringLiteral("Trawler v1.05 - ") + QString::fromStdString(copy.name()));
+        QTRY_COMPARE(memory.moduleName(static_cast<int>(pid)), copy.name());
+        QCOMPARE(g.state->Hook->VerifyHook(), 1);
+        std::error_code ec;
+        QCOMPARE(QString::fromStdString(
+                     std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec)),
+                 copy.folder());
+        // The preset is not changed by a launch.
+        QCOMPARE(FieldText(g.state->Settings.CurrPreset.ProcessName), copy.name());
+    }
+
+    void windowsProgramsRunUnderWine() {
+        FakeProcessMemory memory;
+        Gui g(memory);
+        QTemporaryDir bin;
+        const QString exe = g.dir.filePath("Project64.exe");
+        std::ofstream(exe.toStdString()) << "MZ";
+        g.type("ProgramPath", exe);
+
+        g.tab()->setProgramSearchPath(bin.path().toStdString());
+        g.click("RunPreset");
+        QCOMPARE(g.dialogs.lastText(),
+                 std::string("Cannot start Project64.exe: it is a Windows program and wine is not "
+                             "installed. Install wine (apt-get install wine) to run it. "
+                             "(LaunchAndHook)"));
+        QVERIFY(memory.Launched.empty());
+        QCOMPARE(g.hookedPid(), 0u);
+
+        const QString wine = bin.filePath("wine");
+        std::ofstream(wine.toStdString()) << "#!/bin/sh\n";
+        QFile::setPermissions(wine, QFile::ReadOwner | QFile::ExeOwner);
+        g.click("RunPreset");
+        QCOMPARE(memory.Launched.size(), size_t{1});
+        QCOMPARE(memory.Launched[0].Program, wine.toStdString());
+        QCOMPARE(memory.Launched[0].Arguments, std::vector<std::string>{exe.toStdString()});
+        QCOMPARE(memory.Launched[0].Folder, g.dir.path().toStdString());
+        QCOMPARE(g.window->windowTitle(), QStringLiteral("Trawler v1.05 - Project64.exe"));
+        g.state->Hook->HookedProcess.hThread = 0;  // nothing real to stop
+    }
+
+    void refusedAndVanishedProcessesHookNothing() {
+        FakeProcessMemory memory;
+        memory.addProcess(500, "locked").AccessError = EPERM;
+        memory.addProcess(501, "gone");
+        Gui g(memory);
+        g.clickProcess(500);
+        QCOMPARE(g.dialogs.lastText(), std::string("Cannot get required privilege"));
+        QCOMPARE(g.hookedPid(), 0u);
+
+        memory.Processes[501].Alive = false;  // ends after it was listed
+        g.clickProcess(501);
+        QCOMPARE(g.dialogs.lastText(),
+                 std::string("Process 501 is not running any more, so nothing was hooked. Pick it "
+                             "again from the refreshed list. (InitHook)"));
+        QCOMPARE(g.hookedPid(), 0u);
+        QCOMPARE(g.window->windowTitle(), QStringLiteral("Trawler v1.05"));
+        QCOMPARE(g.get<QLabel>("HookState")->text(), QStringLiteral("Not hooked"));
+
+        // An empty part of the list hooks nothing.
+        auto* list = g.get<QTableWidget>("ProcessList");
+        const size_t messages = g.dialogs.shown.size();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(5, list->viewport()->height() - 3));
+        QCOMPARE(g.dialogs.shown.size(), messages);
+        QCOMPARE(g.hookedPid(), 0u);
+    }
+
+    void programFilesArePickedAndStarted() {
+        FakeProcessMemory memory;
+        Gui g(memory);
+        QVERIFY(g.choose("Presets", g.presetNames()[1]));
+        g.dialogs.files.push_back("/emu/n64/Project64.exe");
+        g.click("SetPath");
+        QCOMPARE(g.get<QLineEdit>("ProgramPath")->text(), QStringLiteral("/emu/n64/Project64.exe"));
+        QCOMPARE(g.get<QLineEdit>("ProcessName")->text(), QStringLiteral("Project64.exe"));
+        g.dialogs.files.push_back("/" + std::string(300, 'p'));
+        g.click("SetPath");
+        QVERIFY(g.dialogs.lastText().rfind("That path is longer than the 259 characters", 0) == 0);
+        QCOMPARE(g.get<QLineEdit>("ProgramPath")->text(), QStringLiteral("/emu/n64/Project64.exe"));
+
+        // A cancelled dialog or a file that is not there starts nothing.
+        g.click("LaunchHook");
+        g.dialogs.files.push_back("/no/such/emulator");
+        g.click("LaunchHook");
+        QVERIFY(memory.Launched.empty());
+
+        const QString program = g.dir.filePath("mupen64");
+        std::ofstream(program.toStdString()) << "#!/bin/sh\n";
+        g.dialogs.files.push_back(program.toStdString());
+        g.click("LaunchHook");
+        QCOMPARE(memory.Launched.size(), size_t{1});
+        QCOMPARE(memory.Launched[0].Program, program.toStdString());
+        QCOMPARE(memory.Launched[0].Folder, g.dir.path().toStdString());
+        QCOMPARE(g.window->windowTitle(), QStringLiteral("Trawler v1.05 - mupen64"));
+        QCOMPARE(g.get<QLineEdit>("ProcessName")->text(), QStringLiteral("Project64.exe"));
+        QVERIFY(g.hookedPid() != 0);
+        QCOMPARE(g.state->Hook->VerifyHook(), 0);  // not the preset's executable
+        g.state->Hook->HookedProcess.hThread = 0;  // nothing real to stop
+    }
+
+    void thePresetHooksTheFirstOfTwoProcesses() {
+        FakeProcessMemory memory;
+        memory.addProcess(600, "Emu.bin");
+        memory.addProcess(601, "emu.bin");
+        Gui g(memory,
+              [](AppState& s) { s.Settings.Presets[16] = PracticePreset("EMU.BIN", "Emu"); });
+        QVERIFY(g.choose("Presets", QStringLiteral("Emu")));
+        QCOMPARE(g.hookedPid(), 600u);
+        QCOMPARE(g.tab()->SearchProcList("emu.BIN"), 600u);
+        QCOMPARE(g.tab()->SearchProcList("emu"), 0u);
+    }
+
+    void eventsFromAWorkerReachTheWindow() {
+        FakeProcessMemory memory;
+        Gui g(memory);
+        std::thread worker(
+            [&] { g.state->Events.hookChanged("Trawler v1.05 - far.exe", "far.exe"); });
+        worker.join();
+        QCOMPARE(g.window->windowTitle(), QStringLiteral("Trawler v1.05"));  // queued, not yet
+        QTRY_COMPARE(g.window->windowTitle(), QStringLiteral("Trawler v1.05 - far.exe"));
+        QCOMPARE(g.get<QLineEdit>("ProcessName")->text(), QStringLiteral("far.exe"));
+
+        // The DS RAM search changed the working preset: the page shows it again.
+        g.state->Settings.CurrPreset.RamStart = 0x02345678;
+        std::thread search([&] { g.state->Events.presetChanged(); });
+        search.join();
+        QTRY_COMPARE(g.get<QLineEdit>("RamStart")->text(), QStringLiteral("02345678"));
+    }
+
+    void screenshotAtTheDefaultSize() {
+        FakeProcessMemory memory;
+        memory.addProcess(4242, "trawler-practice");
+        Gui g(memory);
+        QVERIFY(QTest::qWaitForWindowExposed(g.window.get()));
+        const QImage shot = g.tab()->grab().toImage();
+        QVERIFY(!shot.isNull());
+        const QString file = QDir::current().filePath(QStringLiteral("hook_tab.png"));
+        QVERIFY(shot.save(file));
+        qInfo("screenshot: %s", qPrintable(file));
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 3) {
+            for (int x = 0; x < shot.width(); x += 3) {
+                colours.insert(shot.pixel(x, y));
+            }
+        }
+        QVERIFY2(colours.size() > 4, "the page is blank");
+    }
+};
+
+QTEST_MAIN(HookTabTest)
+#include "hook_tab_test.moc"

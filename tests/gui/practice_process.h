@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <string>
+
+// A copy of the practice target under a name no other process on this machine has, so that
+// hooking by name can only find ours, whatever else runs beside the tests.
+class PracticeCopy {
+  public:
+    PracticeCopy() {
+        static int serial = 0;
+        name_ =
+            QStringLiteral("practice-%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        path_ = dir_.filePath(name_);
+        ok_ = QFile::copy(QStringLiteral(TRAWLER_PRACTICE_PATH), path_) &&
+              QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadGroup | QFile::ExeGroup);
+    }
+    bool ok() const { return ok_; }
+    std::string name() const { return name_.toStdString(); }
+    std::string path() const { return path_.toStdString(); }
+    QString folder() const { return dir_.path(); }
+
+  private:
+    QTemporaryDir dir_;
+    QString name_;
+    QString path_;
+    bool ok_ = false;
+};
+
+// The practice target running paused, so nothing depends on its clock; stopped by its own id.
+class PracticeProcess {
+  public:
+    explicit PracticeProcess(const PracticeCopy& copy) {
+        process_.start(QString::fromStdString(copy.path()), {QStringLiteral("--paused")});
+        if (!process_.waitForStarted(5000)) {
+            return;
+        }
+        // It answers once its RAM is mapped.
+        process_.write("status\n");
+        QByteArray answer;
+        while (!answer.contains("\nok\n") && process_.waitForReadyRead(5000)) {
+            answer += process_.readAllStandardOutput();
+        }
+        ready_ = answer.contains("\nok\n");
+    }
+    PracticeProcess(const PracticeProcess&) = delete;
+    PracticeProcess& operator=(const PracticeProcess&) = delete;
+    ~PracticeProcess() {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+
+    bool ready() const { return ready_; }
+    std::uint32_t pid() const { return static_cast<std::uint32_t>(process_.processId()); }
+
+  private:
+    QProcess process_;
+    bool ready_ = false;
+};
