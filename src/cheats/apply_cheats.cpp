@@ -10,7 +10,7 @@ int ApplyCheats(RamIO& ram, const Preset& preset, const CheatDBData& CheatDB, Ke
     const std::uint32_t button = cheatButton != 0 ? cheatButton : DEFAULT_CHEAT_BUTTON;
     const int buttonDown = keys.isDown(button) ? 1 : 0;
     CheatRam window(ram, CheatWindowLimit(preset));
-    for (int slot = 0; slot < MAX_CODES; ++slot) {
+    for (int slot = 0; slot < MAX_CODES && !window.spent(); ++slot) {
         if (CheatDB.Codes[slot].Enabled == 0) {
             continue;
         }
@@ -79,7 +79,8 @@ void CopyBytes(CheatRam& ram, std::uint64_t src, std::uint64_t dst, std::uint64_
     if (count > MAX_COPY_BYTES) {
         count = MAX_COPY_BYTES;
     }
-    for (std::uint64_t k = 0; k < count && src + k <= ram.limit() && dst + k <= ram.limit(); ++k) {
+    for (std::uint64_t k = 0;
+         k < count && src + k <= ram.limit() && dst + k <= ram.limit() && !ram.spent(); ++k) {
         std::uint64_t byte = 0;
         if (ram.read(src + k, 1, flip, byte)) {
             ram.write(dst + k, byte, 1, flip);

@@ -20,9 +20,10 @@ bool CheatRam::inside(std::uint64_t address, std::uint32_t width, std::uint32_t 
 
 bool CheatRam::read(std::uint64_t address, std::uint32_t width, std::uint32_t flip,
                     std::uint64_t& value) {
-    if (width > 8 || !inside(address, width, flip)) {
+    if (width > 8 || spent() || !inside(address, width, flip)) {
         return false;
     }
+    ++transfers_;
     std::uint8_t bytes[8] = {};
     if (ram_.ReadRAM(static_cast<std::uint32_t>(address), bytes, width, flip) !=
         static_cast<int>(width)) {
@@ -37,9 +38,11 @@ bool CheatRam::read(std::uint64_t address, std::uint32_t width, std::uint32_t fl
 
 bool CheatRam::write(std::uint64_t address, std::uint64_t value, std::uint32_t width,
                      std::uint32_t flip) {
-    if ((width != 1 && width != 2 && width != 4 && width != 8) || !inside(address, width, flip)) {
+    if ((width != 1 && width != 2 && width != 4 && width != 8) || spent() ||
+        !inside(address, width, flip)) {
         return false;
     }
+    ++transfers_;
     return ram_.WriteRAM(static_cast<std::uint32_t>(address), value, width, flip) ==
            static_cast<int>(width);
 }

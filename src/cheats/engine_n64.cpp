@@ -64,7 +64,8 @@ int ApplyCodesN64(CheatRam& ram, const CheatDBData& CheatDB, int slotIndex, int 
             const std::uint32_t width = ValueWidth(next & 7);
             std::uint64_t address = lines.address(i + 1);
             std::uint32_t value = lines.value(i + 1);
-            for (std::uint32_t k = 0; width != 0 && k < count && address <= ram.limit(); ++k) {
+            for (std::uint32_t k = 0;
+                 width != 0 && k < count && address <= ram.limit() && !ram.spent(); ++k) {
                 ram.write(address, value, width, flip);
                 address += step;
                 value += V;

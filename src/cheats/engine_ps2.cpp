@@ -61,7 +61,8 @@ int ApplyCodesPS2(CheatRam& ram, const CheatDBData& CheatDB, int slotIndex) {
                 const std::uint32_t increment = lines.value(i + 1);
                 const std::uint32_t count = V >> 16;
                 const std::uint32_t step = 4 * (V & 0xFF);
-                for (std::uint32_t k = 0; k < count && address <= ram.limit(); ++k) {
+                for (std::uint32_t k = 0; k < count && address <= ram.limit() && !ram.spent();
+                     ++k) {
                     ram.write(address, value, 4, 0);
                     address += step;
                     value += increment;

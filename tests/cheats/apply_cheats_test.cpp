@@ -118,4 +118,21 @@ TEST(ApplyCheats, TheWindowIsRamSizeOrTheWholeProcess) {
     EXPECT_EQ(ram.bytes[0x100], 0x78);
 }
 
+TEST(ApplyCheats, APassEndsAtItsTransferBudget) {
+    // 1000 codes of 25 patches of 65535 writes each would be 1.6 billion writes.
+    std::vector<std::string> lines;
+    for (int i = 0; i < MAX_CODE_LINES / 2; ++i) {
+        lines.insert(lines.end(), {"50FFFF00 0001", "81000010 0000"});
+    }
+    auto db = OneCodeDB(SYSTEM_N64, lines);
+    for (CheatCode& code : db->Codes) {
+        code = db->Codes[0];
+    }
+    FakeRam ram(0x100);
+    NoKeysHeld keys;
+    ApplyCheats(ram, Window(0xFF), *db, keys, 0);
+    EXPECT_EQ(ram.writes.size(), CheatRam::kPassBudget);
+    EXPECT_EQ(ram.writes.back().value, (CheatRam::kPassBudget - 1) % 0xFFFF);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct EngineCase {
     std::vector<Poke> after;
     int writes = -1;  // exact count of WriteRAM calls when not -1
 };
+
+// Failures name the row, not its bytes.
+inline void PrintTo(const EngineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The highest RAM offset each system's tests run with.
 inline std::uint32_t TestWindow(std::uint32_t system) {
