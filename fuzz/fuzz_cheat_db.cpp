@@ -17,11 +17,12 @@ namespace {
 // Whole files are 1.7 MB, more than the fuzzer makes up. An input starting with 'P' is a list of
 // patches (4-byte offset, 1-byte length, bytes) over an empty database's image instead, so the
 // checks on sound files are reached too.
-std::vector<std::uint8_t> FileBytes(const std::uint8_t* data, std::size_t size) {
+void FileBytes(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& image) {
     if (size == 0 || data[0] != 'P') {
-        return {data, data + size};
+        image.assign(data, data + size);
+        return;
     }
-    std::vector<std::uint8_t> image(sizeof(CheatDBData), 0);
+    image.assign(sizeof(CheatDBData), 0);
     std::size_t at = 1;
     while (at + 5 <= size) {
         std::uint32_t offset = 0;
@@ -32,18 +33,20 @@ std::vector<std::uint8_t> FileBytes(const std::uint8_t* data, std::size_t size) 
             image[(offset + k) % image.size()] = data[at];
         }
     }
-    return image;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::vector<std::uint8_t> bytes = FileBytes(data, size);
+    // Fresh 1.7 MB records on every run cost more in page faults than the load itself, so the
+    // open database, its copy and the file image live across runs and are refilled here.
+    static const auto db = NewCheatDB();
+    static const auto before = NewCheatDB();
+    static std::vector<std::uint8_t> bytes;
+    FileBytes(data, size, bytes);
     FuzzInputFile input(bytes.data(), bytes.size());
-    auto db = NewCheatDB();
     std::memset(db.get(), 0x5A, sizeof(CheatDBData));
-    auto before = NewCheatDB();
-    std::memcpy(before.get(), db.get(), sizeof(CheatDBData));
+    std::memset(before.get(), 0x5A, sizeof(CheatDBData));
 
     ScriptedDialogs dialogs;
     if (!LoadCheatDB(dialogs, *db, input.path())) {

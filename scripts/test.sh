@@ -30,6 +30,8 @@ for target in build-fuzz/fuzz/fuzz_*; do
     case "$name" in
         fuzz_config) head -c 237384 /dev/zero | tr '\0' 'A' >"$corpus/whole" ;;
         fuzz_preset) head -c 2344 /dev/urandom >"$corpus/whole" ;;
+        fuzz_cheat_db) printf 'P' >"$corpus/patched" ;;
+        fuzz_parse_code) printf '\00180123456 0063\n50000302 0001\n81100000 0005' >"$corpus/n64" ;;
     esac
     echo "-- $name: $runs runs"
     log="$corpus.log"
