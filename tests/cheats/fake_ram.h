@@ -23,11 +23,8 @@ class FakeRam : public RamIO {
 
     std::vector<std::uint8_t> bytes;
     std::vector<Write> writes;
-    int reads = 0;
-
     int ReadRAM(std::uint32_t address, void* buffer, std::uint32_t size,
                 std::uint32_t byteOrder) override {
-        ++reads;
         const std::uint64_t at = FlipAddress(address, size, byteOrder);
         if (size == 0 || at + size > bytes.size()) {
             return 0;
