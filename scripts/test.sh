@@ -30,10 +30,18 @@ for target in build-fuzz/fuzz/fuzz_*; do
     case "$name" in
         fuzz_config) head -c 237384 /dev/zero | tr '\0' 'A' >"$corpus/whole" ;;
         fuzz_preset) head -c 2344 /dev/urandom >"$corpus/whole" ;;
+        fuzz_cheat_db) printf 'P' >"$corpus/patched" ;;
+        fuzz_parse_code) printf '\00180123456 0063\n50000302 0001\n81100000 0005' >"$corpus/n64" ;;
     esac
-    echo "-- $name: $runs runs"
+    # Whole-record targets write 0.2 to 1.7 MB per run: fewer runs keep them to a minute or two.
+    n=$runs
+    case "$name" in
+        fuzz_cheat_db) n=$((runs / 10)) ;;
+        fuzz_config) n=$((runs / 4)) ;;
+    esac
+    echo "-- $name: $n runs"
     log="$corpus.log"
-    if ! "$target" -runs="$runs" -max_len=240000 -rss_limit_mb=4096 "$corpus" >"$log" 2>&1; then
+    if ! "$target" -runs="$n" -max_len=240000 -rss_limit_mb=4096 "$corpus" >"$log" 2>&1; then
         tail -n 60 "$log"
         exit 1
     fi
