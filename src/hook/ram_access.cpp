@@ -52,7 +52,7 @@ bool RamAccess::RamBase(std::uint64_t& base, bool report) {
 
 bool RamAccess::Translate(std::uint32_t address, std::uint32_t size, std::uint32_t byteOrder,
                           std::uint64_t& where) {
-    if (!session_.VerifyHook()) {
+    if (!(checked_ ? *checked_ : session_.VerifyHook() != 0)) {
         return false;
     }
     const Preset& p = session_.CurrPreset;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "hook/hook_session.h"
 #include "hook/ram_io.h"
@@ -27,12 +28,29 @@ class RamAccess : public RamIO {
     // found.
     bool RamBase(std::uint64_t& base, bool report = false);
 
+    // Checks the hook once for the accesses of one timer tick rather than before each: the
+    // check costs a lookup in /proc, and a process that ends meanwhile fails the accesses anyway.
+    class OneCheck {
+      public:
+        explicit OneCheck(RamAccess& ram) : ram_(ram) {
+            ram_.checked_ = ram_.session_.VerifyHook() != 0;
+        }
+        OneCheck(const OneCheck&) = delete;
+        OneCheck& operator=(const OneCheck&) = delete;
+        ~OneCheck() { ram_.checked_.reset(); }
+        bool hooked() const { return *ram_.checked_; }
+
+      private:
+        RamAccess& ram_;
+    };
+
   private:
     // The process address of [address, address + size), or false when it cannot be reached.
     bool Translate(std::uint32_t address, std::uint32_t size, std::uint32_t byteOrder,
                    std::uint64_t& where);
 
     HookSession& session_;
+    std::optional<bool> checked_;  // the hook's state while a OneCheck lasts
     // A failed marker search is not repeated for the same hook and preset within a second.
     struct FailedSearch {
         std::uint32_t pid = 0;

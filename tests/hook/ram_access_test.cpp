@@ -167,3 +167,27 @@ TEST(RamAccess, NdsMarkerFoundMovedAndAbsent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RamAccess, OneCheckPerTick) {
+    FakeHook h;
+    h.memory.map(42, 0x10000000, 0x100);
+    h.staticRam(0x10000000, 0xFF);
+    std::uint8_t b = 0;
+    {
+        RamAccess::OneCheck tick(h.ram);
+        EXPECT_TRUE(tick.hooked());
+        (void)SetFieldText(h.CurrPreset.ProcessName, "other.exe");  // not looked at again
+        EXPECT_EQ(h.ram.ReadRAM(0, &b, 1, 0), 1);
+    }
+    EXPECT_EQ(h.ram.ReadRAM(0, &b, 1, 0), 0);  // the next access checks again
+    {
+        RamAccess::OneCheck tick(h.ram);
+        EXPECT_FALSE(tick.hooked());
+        (void)SetFieldText(h.CurrPreset.ProcessName, "emu.exe");
+        EXPECT_EQ(h.ram.ReadRAM(0, &b, 1, 0), 0);
+    }
+}
+
+}  // namespace
