@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/scripted_dialogs.h"
+#include "search/chain_files.h"
 #include "search/pass.h"
 #include "search/search_file.h"
 #include "shell/fixed_text.h"
@@ -14,33 +15,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A chain on disk: step s has dump ram<s>.bin and search file search<s>.bin.
-struct Chain {
-    TempDir dir;
-    ScriptedDialogs dialogs;
-    std::string folder = dir.path().string() + "/";
-
-    void step(unsigned s, const Bytes& dump, std::uint32_t size, const Bytes& bits,
-              std::uint32_t count, bool withMap = false) {
-        WriteBytes(DumpFileName(folder, s), dump);
-        DumpInfo h{};
-        ASSERT_TRUE(SetFieldText(h.DumpPath, DumpFileName(folder, s)));
-        if (withMap) {
-            ASSERT_TRUE(SetFieldText(h.MapPath, MapFileName(folder, s)));
-            const std::uint32_t map[] = {0x0, 0x10000000, 0x10, 0x10, 0x20000000, 0x8};
-            Bytes bytes(sizeof map);
-            std::memcpy(bytes.data(), map, sizeof map);
-            WriteBytes(MapFileName(folder, s), bytes);
-            h.HasMap = 1;
-        }
-        h.ValueSize = size;
-        h.DumpSize = static_cast<std::uint32_t>(dump.size());
-        h.ResultCount = count;
-        ASSERT_EQ(BitArrayLength(dump.size(), size), bits.size());
-        ASSERT_GT(SaveSearchFile(dialogs, SearchFileName(folder, s), h, bits), 0u);
-    }
-};
-
 Bytes Counting(std::size_t n, std::uint8_t add) {
     Bytes d(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -49,7 +23,7 @@ Bytes Counting(std::size_t n, std::uint8_t add) {
 }
 
 TEST(SearchFile, RoundTripAndLength) {
-    Chain c;
+    ChainFiles c;
     const Bytes bits{0x0F, 0xF0};
     c.step(1, Bytes(64, 0), 4, bits, 8);
     EXPECT_EQ(std::filesystem::file_size(SearchFileName(c.folder, 1)), 542u);
@@ -63,7 +37,7 @@ TEST(SearchFile, RoundTripAndLength) {
 }
 
 TEST(SearchFile, DamagedFilesAreRefused) {
-    Chain c;
+    ChainFiles c;
     c.step(1, Bytes(64, 0), 4, Bytes{0xFF, 0xFF}, 16);
     const std::string path = SearchFileName(c.folder, 1);
     const Bytes good = ReadBytes(path);
@@ -99,7 +73,7 @@ TEST(SearchFile, DamagedFilesAreRefused) {
 }
 
 TEST(ResultsList, ChainNewestFirstWithMappedAddresses) {
-    Chain c;
+    ChainFiles c;
     // 32 bytes at size 2: 16 candidates; results at offsets 2, 6 and 0x12.
     c.step(1, Counting(32, 0), 2, Bytes{0xFF, 0xFF}, 16, true);
     c.step(2, Counting(32, 1), 2, Bytes{0x22, 0x02}, 3);
@@ -125,7 +99,7 @@ TEST(ResultsList, ChainNewestFirstWithMappedAddresses) {
 }
 
 TEST(ResultsList, FailuresKeepTheLastList) {
-    Chain c;
+    ChainFiles c;
     c.step(1, Counting(32, 0), 2, Bytes{0xFF, 0xFF}, 16);
     ResultsList list;
     ASSERT_EQ(list.LoadResultsList(c.dialogs, c.folder, 1), 16u);
@@ -141,7 +115,7 @@ TEST(ResultsList, FailuresKeepTheLastList) {
 }
 
 TEST(ResultsList, CountBeyondTheBitsShowsOnlyRealResults) {
-    Chain c;
+    ChainFiles c;
     c.step(1, Counting(64, 0), 1, Bytes{0x01, 0, 0, 0, 0, 0, 0, 0x80}, 5);
     ResultsList list;
     EXPECT_EQ(list.LoadResultsList(c.dialogs, c.folder, 1), 2u);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include "platform/scripted_dialogs.h"
+#include "search/pass.h"
+#include "search/search_file.h"
+#include "shell/fixed_text.h"
+#include "support/temp_dir.h"
+
+// A chain on disk: step s has dump ram<s>.bin and search file search<s>.bin.
+struct ChainFiles {
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    std::string folder = dir.path().string() + "/";
+
+    void step(unsigned s, const std::vector<std::uint8_t>& dump, std::uint32_t size,
+              const std::vector<std::uint8_t>& bits, std::uint32_t count, bool withMap = false) {
+        WriteBytes(DumpFileName(folder, s), dump);
+        DumpInfo h{};
+        ASSERT_TRUE(SetFieldText(h.DumpPath, DumpFileName(folder, s)));
+        if (withMap) {
+            ASSERT_TRUE(SetFieldText(h.MapPath, MapFileName(folder, s)));
+            const std::uint32_t map[] = {0x0, 0x10000000, 0x10, 0x10, 0x20000000, 0x8};
+            std::vector<std::uint8_t> bytes(sizeof map);
+            std::memcpy(bytes.data(), map, sizeof map);
+            WriteBytes(MapFileName(folder, s), bytes);
+            h.HasMap = 1;
+        }
+        h.ValueSize = size;
+        h.DumpSize = static_cast<std::uint32_t>(dump.size());
+        h.ResultCount = count;
+        ASSERT_EQ(BitArrayLength(dump.size(), size), bits.size());
+        ASSERT_GT(SaveSearchFile(dialogs, SearchFileName(folder, s), h, bits), 0u);
+    }
+};
