@@ -58,3 +58,16 @@ bool StoreValue(std::uint8_t* image, std::uint64_t p, unsigned size, unsigned or
     }
     return true;
 }
+
+std::uint64_t RamWriteValue(std::uint64_t value, unsigned size, unsigned order) {
+    if (size != 1 && size != 2 && size != 4 && size != 8) {
+        return value;
+    }
+    if (order == 2) {
+        return __builtin_bswap64(value) >> (64 - 8 * size);
+    }
+    if (order == 1 && size == 8) {
+        return (value << 32) | (value >> 32);
+    }
+    return value;
+}

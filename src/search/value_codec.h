@@ -48,3 +48,8 @@ std::uint64_t LoadValue(const std::uint8_t* image, std::uint64_t p, unsigned siz
 // Stores the low size bytes of value at p in byte order (the inverse of LoadValue).
 bool StoreValue(std::uint8_t* image, std::uint64_t p, unsigned size, unsigned order,
                 std::uint64_t value);
+
+// The value to hand a RAM write that flips only addresses (as WriteRAM does), so that its bytes
+// land in the layout LoadValue reads them from: byte order 2 swaps the value's bytes, and order
+// 1 exchanges the two words of an 8-byte value.
+std::uint64_t RamWriteValue(std::uint64_t value, unsigned size, unsigned order);
