@@ -161,14 +161,17 @@ void BM_LoadChainOfAMillion(benchmark::State& state) {
         SaveSearchFile(dialogs, SearchFileName(folder, s), h, bits);
     }
     std::uint64_t loaded = 0;
-    double residentPerResult = 0;
+    double residentPerResult = -1;
     for (auto _ : state) {
         const long before = ResidentBytes();
         ResultsList list;
         loaded = list.LoadResultsList(dialogs, folder, 10);
         benchmark::DoNotOptimize(list.Page(500000, 40));
-        residentPerResult =
-            static_cast<double>(ResidentBytes() - before) / static_cast<double>(loaded);
+        // Later loads reuse the memory the first one freed, so only the first one tells.
+        if (residentPerResult < 0) {
+            residentPerResult =
+                static_cast<double>(ResidentBytes() - before) / static_cast<double>(loaded);
+        }
     }
     state.counters["results"] = static_cast<double>(loaded);
     state.counters["resident_bytes_per_result"] = residentPerResult;
