@@ -313,6 +313,54 @@ class SearchTabTest : public QObject {
         QVERIFY(!std::filesystem::exists(SearchFileName(g.folder(), 2)));
     }
 
+    void dumpOnlyAndLoadSearch() {
+        PracticeCopy copy;
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid());
+        g.menu(CodeSearchTab::IDM_DEC);
+        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+        g.type("Value1", QStringLiteral("3"));
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.counter(), QStringLiteral("2"));
+        const auto progress = g.get<QProgressBar>("SearchProgress");
+        QCOMPARE(progress->value(), progress->maximum());
+
+        // "Dump Only" writes the chosen file and leaves the chain alone.
+        const std::string dump = g.dir.path().toStdString() + "/only.bin";
+        g.dialogs.files.push_back(dump);
+        g.click("DumpOnly");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(std::filesystem::file_size(dump), 0xFFFFu);
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
+        // Cancelled: nothing at all.
+        g.click("DumpOnly");
+        QVERIFY(g.stepEnds());
+        QVERIFY(g.dialogs.shown.empty());
+
+        // A saved step continues as step 1 of a new chain, with its own count.
+        g.click("QuickInit");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.counter(), QStringLiteral("65535"));
+        const std::string saved = g.dir.path().toStdString() + "/saved.bin";
+        QVERIFY(std::filesystem::copy_file(SearchFileName(g.folder(), 1), saved));
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.compareTo().size(), 2);
+        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+        g.type("Value1", QStringLiteral("3"));
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.compareTo().size(), 3);
+        g.dialogs.files.push_back(saved);
+        g.click("LoadSearch");
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
+        QCOMPARE(g.get<QComboBox>("CompareTo")->currentIndex(), 1);
+        QVERIFY(g.dialogs.shown.empty());
+    }
+
     void extendedOptionsList() {
         Gui g;
         const int exclude = g.exRow("Exclude results with # consecutive addresses");
