@@ -46,6 +46,8 @@ class CodeSearchTab : public QWidget {
     // "Cancel" was pressed, or the window closes, during the running step.
     bool cancelRequested() const { return cancel_; }
 
+    // Entries of the Compare To list: "New Search" and one per step of the chain.
+    int compareToCount() const { return compareTo_->count(); }
     // Size and Type as last chosen.
     const SearchData& search() const { return Search; }
     HeaderMenuBar* optionsHeader() const { return header_; }

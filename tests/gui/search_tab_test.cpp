@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
+#include <QThread>
 #include <QtTest>
 #include <atomic>
 #include <filesystem>
@@ -41,11 +42,21 @@ std::string Bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Scripted dialogs that also note a message shown away from the window's thread.
+struct WindowThreadDialogs : ScriptedDialogs {
+    bool offThread = false;
+    MsgAnswer message(std::string_view caption, std::string_view text,
+                      MsgButtons buttons) override {
+        offThread = offThread || QThread::currentThread() != qApp->thread();
+        return ScriptedDialogs::message(caption, text, buttons);
+    }
+};
+
 // The main window on its own settings, dialogs and dump folder, showing the Search page.
 struct Gui {
     QTemporaryDir dir;
     LinuxProcessMemory memory;
-    ScriptedDialogs dialogs;
+    WindowThreadDialogs dialogs;
     std::unique_ptr<AppState> state = AppState::Create();
     std::unique_ptr<MainWindow> window;
 
@@ -257,6 +268,20 @@ class SearchTabTest : public QObject {
         QCOMPARE(g.compareTo(), QStringList{QStringLiteral("New Search")});
     }
 
+    // A step's messages come from its worker and are shown by the window when it ends.
+    void aStepWithoutAHookSaysSo() {
+        Gui g;
+        g.state->Hook->HookedProcess = {};
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.dialogs.lastText(),
+                 std::string("ProcessID no longer valid. Unable to read memory (DumpRAM, 1)"));
+        QVERIFY(!g.dialogs.offThread);
+        QCOMPARE(g.compareTo(), QStringList{QStringLiteral("New Search")});
+        QCOMPARE(g.counter(), QStringLiteral("0"));
+        QVERIFY(!std::filesystem::exists(DumpFileName(g.folder(), 1)));
+    }
+
     void cancelledStepChangesNothing() {
         PracticeCopy copy;
         PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
@@ -354,6 +379,7 @@ class SearchTabTest : public QObject {
         g.click("Search");
         QVERIFY(g.stepEnds());
         QCOMPARE(g.compareTo().size(), 3);
+        QCOMPARE(g.tab()->compareToCount(), 3);
         g.dialogs.files.push_back(saved);
         g.click("LoadSearch");
         QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
