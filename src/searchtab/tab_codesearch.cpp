@@ -409,7 +409,9 @@ void CodeSearchTab::onSearch() {
     runner_->Prepare(state_.Settings, state_.Hook->HookedProcess);
     runner_->chain().SelectCompareTo(compareTo_->currentIndex());
     const Preset& preset = state_.Settings.CurrPreset;
-    if (preset.HookType != HOOK_PROCESS) {
+    // Not asked for a step the chain refuses before it takes a dump.
+    const bool refused = ComparesWithEarlierStep(choices.Type) && compareTo_->currentIndex() <= 0;
+    if (preset.HookType != HOOK_PROCESS && !refused) {
         // A file hook's dump is chosen by the user, here on the window's own thread.
         runner_->dialogs().files.push_back(dialogs_.openFile());
     }

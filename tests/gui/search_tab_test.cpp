@@ -282,6 +282,45 @@ class SearchTabTest : public QObject {
         QVERIFY(!std::filesystem::exists(DumpFileName(g.folder(), 1)));
     }
 
+    // A file hook's dump is the file the user picks; the ticked options reach the step.
+    void fileHookWithTickedOptions() {
+        Gui g;
+        g.state->Settings.CurrPreset.HookType = HOOK_FILE;
+        const std::string file = g.dir.path().toStdString() + "/ram.bin";
+        {
+            std::string bytes(0x10000, '\0');
+            bytes[0x10] = bytes[0x20] = 3;
+            std::ofstream(file, std::ios::binary) << bytes;
+        }
+        g.menu(CodeSearchTab::IDM_DEC);
+        // Refused before any file is asked for.
+        g.click("QuickGreater");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.dialogs.shown.size(), 2u);
+
+        g.dialogs.files.push_back(file);
+        g.click("QuickInit");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.counter(), QStringLiteral("65536"));
+        QVERIFY(g.dialogs.files.empty());
+
+        const int range =
+            g.exRow("Include Only results within specified address range (set search area)");
+        g.clickCheck(range);
+        g.doubleClickCell(range, 2);
+        QVERIFY(g.editor() != nullptr);
+        QTest::keyClicks(g.editor(), QStringLiteral("18"));
+        QTest::keyClick(g.editor(), Qt::Key_Return);
+        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+        g.type("Value1", QStringLiteral("3"));
+        g.dialogs.files.push_back(file);
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.counter(), QStringLiteral("1"));
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1", "Search 2"}));
+        QCOMPARE(g.dialogs.shown.size(), 2u);
+    }
+
     void cancelledStepChangesNothing() {
         PracticeCopy copy;
         PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
