@@ -36,6 +36,10 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
     tabs_->addTab(memEditTab_, QStringLiteral("Memory Editor"));
     tabs_->addTab(cheatTab_, QStringLiteral("Cheat"));
     tabs_->setCurrentIndex(0);
+    // A step works on the hooked process it started with: no re-hooking and no preset loading
+    // until it ends.
+    connect(codeSearchTab_, &CodeSearchTab::stepRunningChanged, this,
+            [this](bool running) { hookTab_->setEnabled(!running); });
 
     // 402 x 286 dialog units of the window's font.
     resize(DialogUnits(font()).size(402, 286));

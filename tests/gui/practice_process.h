@@ -35,8 +35,9 @@ class PracticeCopy {
 // The practice target running paused, so nothing depends on its clock; stopped by its own id.
 class PracticeProcess {
   public:
-    explicit PracticeProcess(const PracticeCopy& copy) {
-        process_.start(QString::fromStdString(copy.path()), {QStringLiteral("--paused")});
+    explicit PracticeProcess(const PracticeCopy& copy, const QStringList& more = {}) {
+        process_.start(QString::fromStdString(copy.path()),
+                       QStringList{QStringLiteral("--paused")} + more);
         if (!process_.waitForStarted(5000)) {
             return;
         }
@@ -56,6 +57,16 @@ class PracticeProcess {
     }
 
     bool ready() const { return ready_; }
+
+    // Sends one command of its command channel; true once it answered "ok".
+    bool send(const QByteArray& command) {
+        process_.write(command + "\n");
+        QByteArray answer;
+        while (!answer.endsWith("ok\n") && process_.waitForReadyRead(5000)) {
+            answer += process_.readAllStandardOutput();
+        }
+        return answer.endsWith("ok\n");
+    }
     std::uint32_t pid() const { return static_cast<std::uint32_t>(process_.processId()); }
 
   private:

@@ -1,0 +1,615 @@
+// The Search page driven through its own widgets, with steps run against the practice target.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableWidget>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+#include "platform/linux_process_memory.h"
+#include "platform/scripted_dialogs.h"
+#include "practice_process.h"
+#include "search/search_file.h"
+#include "searchtab/tab_codesearch.h"
+#include "settings/settings_file.h"
+#include "shell/app_state.h"
+#include "shell/combo_menu.h"
+#include "shell/fixed_text.h"
+#include "shell/main_window.h"
+
+namespace {
+
+constexpr int kStepTimeoutMs = 20000;
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Scripted dialogs that also note a message shown away from the window's thread.
+struct WindowThreadDialogs : ScriptedDialogs {
+    bool offThread = false;
+    MsgAnswer message(std::string_view caption, std::string_view text,
+                      MsgButtons buttons) override {
+        offThread = offThread || QThread::currentThread() != qApp->thread();
+        return ScriptedDialogs::message(caption, text, buttons);
+    }
+};
+
+// The main window on its own settings, dialogs and dump folder, showing the Search page.
+struct Gui {
+    QTemporaryDir dir;
+    LinuxProcessMemory memory;
+    WindowThreadDialogs dialogs;
+    std::unique_ptr<AppState> state = AppState::Create();
+    std::unique_ptr<MainWindow> window;
+
+    Gui() {
+        const std::string folder = dir.path().toStdString();
+        state->INIFile = folder + "/Trw.cfg";
+        LoadSettings(state->Settings, state->Defaults, {state->INIFile, folder + "/Searches/"});
+        state->OpenHookSession(memory, dialogs);
+        window = std::make_unique<MainWindow>(*state, dialogs);
+        window->show();
+        // The Hook page stores its controls in the working preset as it hides.
+        window->tabs()->setCurrentIndex(1);
+    }
+
+    // Hooks a running practice target of 64 KiB of RAM, as its preset describes it.
+    void hook(const PracticeCopy& copy, std::uint32_t pid) {
+        Preset& p = state->Settings.CurrPreset;
+        p = Preset{};
+        (void)SetFieldText(p.Name, "Practice");
+        (void)SetFieldText(p.ProcessName, copy.name());
+        p.HookType = HOOK_PROCESS;
+        p.RamStart = 0x10000000;
+        p.RamSize = 0xFFFF;
+        state->Hook->HookedProcess = {0, 0, pid, 0};
+        QCOMPARE(state->Hook->InitHook(), 0);
+    }
+
+    CodeSearchTab* tab() const { return static_cast<CodeSearchTab*>(window->page(1)); }
+    std::string folder() const { return std::string(FieldText(state->Settings.DumpFolder)); }
+    template <typename W>
+    W* get(const char* name) const {
+        W* w = tab()->findChild<W*>(QString::fromLatin1(name));
+        if (w == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return w;
+    }
+    void click(const char* button) const {
+        QTest::mouseClick(get<QPushButton>(button), Qt::LeftButton);
+    }
+    // Waits for the step a click started to end and show its outcome.
+    bool stepEnds() const {
+        QElapsedTimer timer;
+        timer.start();
+        while (tab()->stepRunning() && timer.elapsed() < kStepTimeoutMs) {
+            QTest::qWait(5);
+        }
+        return !tab()->stepRunning();
+    }
+    bool choose(const char* combo, const QString& text) const {
+        auto* box = get<QComboBox>(combo);
+        const int index = box->findText(text);
+        if (index < 0 || !box->isEnabled()) {
+            qWarning("cannot choose %s in %s", qPrintable(text), combo);
+            return false;
+        }
+        while (box->currentIndex() != index) {
+            QTest::keyClick(box, box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+        }
+        return true;
+    }
+    void type(const char* edit, const QString& text) const {
+        auto* box = get<QLineEdit>(edit);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+    // Chooses an item of the Options menu, as a click on it does.
+    void menu(int id) const {
+        QMenu* options = tab()->optionsHeader()->menu(0);
+        QAction* item = MenuItem(options, id);
+        QVERIFY(item != nullptr);
+        item->trigger();
+    }
+    QStringList compareTo() const {
+        QStringList entries;
+        auto* box = get<QComboBox>("CompareTo");
+        for (int i = 0; i < box->count(); ++i) {
+            entries << box->itemText(i);
+        }
+        return entries;
+    }
+    QString counter() const { return get<QLabel>("Results")->text(); }
+
+    QTableWidget* exList() const { return get<QTableWidget>("ExOptions"); }
+    int exRow(const char* option) const {
+        const auto found = exList()->findItems(QString::fromLatin1(option), Qt::MatchExactly);
+        return found.isEmpty() ? -1 : found.front()->row();
+    }
+    void clickCheck(int row) const {
+        QTableWidget* list = exList();
+        QTableWidgetItem* item = list->item(row, 0);
+        list->scrollToItem(item);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualItemRect(item);
+        option.features = QStyleOptionViewItem::HasCheckIndicator;
+        const QRect mark =
+            list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, mark.center());
+    }
+    void doubleClickCell(int row, int column) const {
+        QTableWidget* list = exList();
+        list->scrollToItem(list->item(row, column));
+        const QPoint at = list->visualItemRect(list->item(row, column)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    // The open editor; one just closed may linger hidden until its deferred deletion.
+    QLineEdit* editor() const {
+        for (QLineEdit* box : exList()->findChildren<QLineEdit*>("ExEditor")) {
+            if (box->isVisible()) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
+    QString cell(int row, int column) const { return exList()->item(row, column)->text(); }
+    bool checked(int row) const { return exList()->item(row, 0)->checkState() == Qt::Checked; }
+};
+
+}  // namespace
+
+class SearchTabTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void startsAsANewChain() {
+        Gui g;
+        QCOMPARE(g.get<QComboBox>("SearchSize")->currentText(), QStringLiteral("8-Bit (1 Byte)"));
+        QCOMPARE(g.compareTo(), QStringList{QStringLiteral("New Search")});
+        QCOMPARE(g.get<QComboBox>("SearchType")->currentText(), QStringLiteral("Initial Dump"));
+        QCOMPARE(g.get<QComboBox>("SearchType")->count(), 25);
+        QVERIFY(g.get<QLineEdit>("Value1")->isHidden());
+        QVERIFY(g.get<QLineEdit>("Value2")->isHidden());
+        QCOMPARE(g.get<QLineEdit>("Value1")->text(), QStringLiteral("0"));
+        QCOMPARE(g.exList()->rowCount(), 23);
+        QCOMPARE(g.exList()->columnWidth(CodeSearchTab::EX_FLAG), 0);
+        QCOMPARE(g.cell(g.exRow("Ignore results that are <value>"), CodeSearchTab::EX_FLAG),
+                 QStringLiteral("10"));
+        QVERIFY(!g.get<QPushButton>("Cancel")->isEnabled());
+        // In-Range shows both boxes; Known Value afterwards hides the second, both back to "0".
+        QVERIFY(g.choose("SearchType", QStringLiteral("In-Range")));
+        QVERIFY(g.get<QLineEdit>("Value2")->isVisible());
+        g.type("Value1", QStringLiteral("12"));
+        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+        QVERIFY(g.get<QLineEdit>("Value1")->isVisible());
+        QVERIFY(g.get<QLineEdit>("Value2")->isHidden());
+        QCOMPARE(g.get<QLineEdit>("Value1")->text(), QStringLiteral("0"));
+        QCOMPARE(g.tab()->search().Type, static_cast<std::uint32_t>(SEARCH_KNOWN));
+        QVERIFY(g.choose("SearchSize", QStringLiteral("32-Bit (4 Bytes)")));
+        QCOMPARE(g.tab()->search().Size, 4u);
+    }
+
+    // The player's way to the lives: known value 3, lose a life, known value 2.
+    void searchFromTheButtons() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid());
+        g.menu(CodeSearchTab::IDM_DEC);
+        QCOMPARE(g.state->Settings.InputType, 0u);
+        bool hookPageDisabled = false;
+        QSignalSpy running(g.tab(), &CodeSearchTab::stepRunningChanged);
+        QObject::connect(g.tab(), &CodeSearchTab::stepRunningChanged, g.tab(), [&](bool on) {
+            if (on) {
+                hookPageDisabled = !g.window->page(0)->isEnabled();
+            }
+        });
+
+        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+        g.type("Value1", QStringLiteral("3"));
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.dialogs.lastText(), std::string());
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
+        QCOMPARE(g.get<QComboBox>("CompareTo")->currentIndex(), 1);
+        QCOMPARE(g.counter(), QStringLiteral("2"));  // the lives and their mirror
+        QCOMPARE(running.count(), 2);
+        QVERIFY(hookPageDisabled);
+        QVERIFY(g.window->page(0)->isEnabled());
+
+        QVERIFY(target.send("lose"));
+        g.type("Value1", QStringLiteral("2"));
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1", "Search 2"}));
+        QCOMPARE(g.counter(), QStringLiteral("1"));
+        QVERIFY(std::filesystem::exists(SearchFileName(g.folder(), 2)));
+
+        g.click("UndoSearch");
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
+        QCOMPARE(g.counter(), QStringLiteral("2"));
+        QVERIFY(g.dialogs.shown.empty());
+
+        // "==" with "New Search" chosen is refused twice, by the type and by the search.
+        g.click("UndoSearch");
+        QCOMPARE(g.counter(), QStringLiteral("0"));
+        g.click("QuickEqual");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.dialogs.shown.size(), 2u);
+        for (const auto& shown : g.dialogs.shown) {
+            QCOMPARE(shown.text,
+                     std::string("You can't compare without an initial dump, asshole."));
+            QCOMPARE(shown.caption, std::string("Error"));
+        }
+        QCOMPARE(g.compareTo(), QStringList{QStringLiteral("New Search")});
+    }
+
+    // A step's messages come from its worker and are shown by the window when it ends.
+    void aStepWithoutAHookSaysSo() {
+        Gui g;
+        g.state->Hook->HookedProcess = {};
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.dialogs.lastText(),
+                 std::string("ProcessID no longer valid. Unable to read memory (DumpRAM, 1)"));
+        QVERIFY(!g.dialogs.offThread);
+        QCOMPARE(g.compareTo(), QStringList{QStringLiteral("New Search")});
+        QCOMPARE(g.counter(), QStringLiteral("0"));
+        QVERIFY(!std::filesystem::exists(DumpFileName(g.folder(), 1)));
+    }
+
+    // A file hook's dump is the file the user picks; the ticked options reach the step.
+    void fileHookWithTickedOptions() {
+        Gui g;
+        g.state->Settings.CurrPreset.HookType = HOOK_FILE;
+        const std::string file = g.dir.path().toStdString() + "/ram.bin";
+        {
+            std::string bytes(0x10000, '\0');
+            bytes[0x10] = bytes[0x20] = 3;
+            std::ofstream(file, std::ios::binary) << bytes;
+        }
+        g.menu(CodeSearchTab::IDM_DEC);
+        // Refused before any file is asked for.
+        g.click("QuickGreater");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.dialogs.shown.size(), 2u);
+
+        g.dialogs.files.push_back(file);
+        g.click("QuickInit");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.counter(), QStringLiteral("65536"));
+        QVERIFY(g.dialogs.files.empty());
+
+        const int range =
+            g.exRow("Include Only results within specified address range (set search area)");
+        g.clickCheck(range);
+        g.doubleClickCell(range, 2);
+        QVERIFY(g.editor() != nullptr);
+        QTest::keyClicks(g.editor(), QStringLiteral("18"));
+        QTest::keyClick(g.editor(), Qt::Key_Return);
+        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+        g.type("Value1", QStringLiteral("3"));
+        g.dialogs.files.push_back(file);
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.counter(), QStringLiteral("1"));
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1", "Search 2"}));
+        QCOMPARE(g.dialogs.shown.size(), 2u);
+    }
+
+    void cancelledStepChangesNothing() {
+        PracticeCopy copy;
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid());
+        g.click("QuickInit");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.counter(), QStringLiteral("65535"));
+        const std::string step1 = Bytes(SearchFileName(g.folder(), 1));
+        QVERIFY(!step1.empty());
+
+        // The worker waits at its start until the user has pressed "Cancel".
+        std::atomic<bool> go{false};
+        g.tab()->setWorkerStartHook([&go] {
+            while (!go) {
+                std::this_thread::yield();
+            }
+        });
+        QVERIFY(target.send("lose"));
+        g.click("QuickLess");
+        QVERIFY(g.tab()->stepRunning());
+        for (const char* name : {"Search", "DumpOnly", "LoadSearch", "UndoSearch", "QuickInit"}) {
+            QVERIFY2(!g.get<QPushButton>(name)->isEnabled(), name);
+        }
+        QVERIFY(!g.window->page(0)->isEnabled());
+        QVERIFY(g.get<QPushButton>("Cancel")->isEnabled());
+        g.click("Cancel");
+        go = true;
+        QVERIFY(g.stepEnds());
+
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
+        QCOMPARE(g.counter(), QStringLiteral("65535"));
+        QCOMPARE(Bytes(SearchFileName(g.folder(), 1)), step1);
+        QVERIFY(!std::filesystem::exists(SearchFileName(g.folder(), 2)));
+        QVERIFY(!std::filesystem::exists(DumpFileName(g.folder(), 2)));
+        QVERIFY(g.dialogs.shown.empty());
+        QVERIFY(g.get<QPushButton>("Search")->isEnabled());
+        QVERIFY(g.window->page(0)->isEnabled());
+
+        // Closing the window in the middle of a step cancels it and waits for it.
+        go = false;
+        g.click("QuickLess");
+        QVERIFY(g.tab()->stepRunning());
+        std::thread release([&go, tab = g.tab()] {
+            while (!tab->cancelRequested()) {
+                std::this_thread::yield();
+            }
+            go = true;
+        });
+        g.window->close();
+        release.join();
+        QVERIFY(!g.tab()->stepRunning());
+        QVERIFY(!std::filesystem::exists(SearchFileName(g.folder(), 2)));
+    }
+
+    void dumpOnlyAndLoadSearch() {
+        PracticeCopy copy;
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid());
+        g.menu(CodeSearchTab::IDM_DEC);
+        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+        g.type("Value1", QStringLiteral("3"));
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.counter(), QStringLiteral("2"));
+        const auto progress = g.get<QProgressBar>("SearchProgress");
+        QCOMPARE(progress->value(), progress->maximum());
+
+        // "Dump Only" writes the chosen file and leaves the chain alone.
+        const std::string dump = g.dir.path().toStdString() + "/only.bin";
+        g.dialogs.files.push_back(dump);
+        g.click("DumpOnly");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(std::filesystem::file_size(dump), 0xFFFFu);
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
+        // Cancelled: nothing at all.
+        g.click("DumpOnly");
+        QVERIFY(g.stepEnds());
+        QVERIFY(g.dialogs.shown.empty());
+
+        // A saved step continues as step 1 of a new chain, with its own count.
+        g.click("QuickInit");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.counter(), QStringLiteral("65535"));
+        const std::string saved = g.dir.path().toStdString() + "/saved.bin";
+        QVERIFY(std::filesystem::copy_file(SearchFileName(g.folder(), 1), saved));
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.compareTo().size(), 2);
+        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+        g.type("Value1", QStringLiteral("3"));
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.compareTo().size(), 3);
+        QCOMPARE(g.tab()->compareToCount(), 3);
+        g.dialogs.files.push_back(saved);
+        g.click("LoadSearch");
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
+        QCOMPARE(g.get<QComboBox>("CompareTo")->currentIndex(), 1);
+        QVERIFY(g.dialogs.shown.empty());
+    }
+
+    void extendedOptionsList() {
+        Gui g;
+        const int exclude = g.exRow("Exclude results with # consecutive addresses");
+        const int include = g.exRow("Include Only results with # consecutive addresses");
+        const int signedRow = g.exRow("Signed");
+        g.clickCheck(exclude);
+        QVERIFY(g.checked(exclude));
+        g.clickCheck(signedRow);
+        QVERIFY(g.checked(signedRow));
+        QVERIFY(g.dialogs.shown.empty());
+        g.clickCheck(include);
+        QVERIFY(!g.checked(include));
+        QVERIFY(g.checked(exclude));
+        QCOMPARE(g.dialogs.lastText(),
+                 std::string("Only 1 Consecutive/Matching Results option can be used at a time."));
+        QCOMPARE(g.dialogs.shown.back().caption, std::string("Error"));
+        // The space bar may not get round the rule either.
+        g.dialogs.shown.clear();
+        g.exList()->setCurrentCell(include, 0);
+        QTest::keyClick(g.exList(), Qt::Key_Space);
+        QVERIFY(!g.checked(include));
+        QCOMPARE(g.dialogs.shown.size(), 1u);
+        // Unticking the first lets the other in.
+        g.clickCheck(exclude);
+        g.clickCheck(include);
+        QVERIFY(g.checked(include));
+        QCOMPARE(g.dialogs.shown.size(), 1u);
+
+        struct Case {
+            const char* option;
+            int column;
+            bool opens;
+        };
+        const Case opening[] = {
+            {"Signed", 1, false},
+            {"Signed", 0, false},
+            {"Ignore results that are <value>", 2, false},
+            {"Ignore results that are <value>", 1, true},
+            {"Exclude results with # consecutive addresses", 2, false},
+            {"Ignore any result that's part of a specified 8-Bit range", 2, true},
+        };
+        for (const Case& c : opening) {
+            g.doubleClickCell(g.exRow(c.option), c.column);
+            QVERIFY2((g.editor() != nullptr) == c.opens, c.option);
+            QTest::keyClick(g.editor() != nullptr ? static_cast<QWidget*>(g.editor()) : g.exList(),
+                            Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+
+        // The editor's limit follows the chosen size: 8 digits at 32 bits.
+        QVERIFY(g.choose("SearchSize", QStringLiteral("32-Bit (4 Bytes)")));
+        const int value = g.exRow("Ignore results that are <value>");
+        struct Edit {
+            QString typed;
+            int key;
+            QString cell;
+        };
+        const Edit edits[] = {
+            {QStringLiteral("1A2"), Qt::Key_Return, QStringLiteral("1A2")},
+            {QStringLiteral("FF"), Qt::Key_Escape, QStringLiteral("1A2")},
+            {QStringLiteral("12g345678Z9"), Qt::Key_Return, QStringLiteral("12345678")},
+            {QString(), Qt::Key_Return, QStringLiteral("0")},
+        };
+        for (const Edit& e : edits) {
+            g.doubleClickCell(value, 1);
+            QLineEdit* box = g.editor();
+            QVERIFY(box != nullptr);
+            QCOMPARE(box->maxLength(), 8);
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Delete);
+            QTest::keyClicks(box, e.typed);
+            QTest::keyClick(box, static_cast<Qt::Key>(e.key));
+            QCoreApplication::processEvents();
+            QCOMPARE(g.cell(value, 1), e.cell);
+        }
+
+        // F3 leaves the low value as it was and opens the high one of the same row.
+        const int range = g.exRow("Ignore any result that's part of a specified 8-Bit range");
+        g.doubleClickCell(range, 1);
+        QVERIFY(g.editor() != nullptr);
+        QTest::keyClicks(g.editor(), QStringLiteral("7"));
+        QTest::keyClick(g.editor(), Qt::Key_F3);
+        QCoreApplication::processEvents();
+        QVERIFY(g.editor() != nullptr);
+        QCOMPARE(g.editor()->maxLength(), 2);
+        QTest::keyClicks(g.editor(), QStringLiteral("3C"));
+        QTest::keyClick(g.editor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(g.cell(range, 1), QStringLiteral("0"));
+        QCOMPARE(g.cell(range, 2), QStringLiteral("3C"));
+    }
+
+    void valueBoxesTakeWhatTheInputTypeAllows() {
+        struct Case {
+            int inputType;  // menu item
+            const char* type;
+            const char* size;
+            QString typed;
+            QString shown;
+            int limit;
+        };
+        const int dec = CodeSearchTab::IDM_DEC, hex = CodeSearchTab::IDM_HEX,
+                  flt = CodeSearchTab::IDM_FLOAT;
+        const Case cases[] = {
+            {dec, "Known Value", "8-Bit (1 Byte)", "a-5x", "-5", 31},
+            {hex, "Known Value", "16-Bit (2 Bytes)", "1g2Fz9", "12F9", 4},
+            {hex, "Known Value", "8-Bit (1 Byte)", "abc", "ab", 2},
+            {flt, "Known Value", "32-Bit (4 Bytes)", "1.5e-2", "1.5-2", 32},
+            {dec, "Active Bits (Any)", "32-Bit (4 Bytes)", "Ff9z", "Ff9", 31},
+            {flt, "Known Value w/ Wildcards (Hex Input Only)", "32-Bit (4 Bytes)", "1*zA*", "1*A*",
+             8},
+            {dec, "Known Value", "8-Bit (1 Byte)", "*1", "1", 31},
+        };
+        Gui g;
+        for (const Case& c : cases) {
+            g.menu(c.inputType);
+            QVERIFY(g.choose("SearchSize", QString::fromLatin1(c.size)));
+            QVERIFY(g.choose("SearchType", QString::fromLatin1(c.type)));
+            g.type("Value1", c.typed);
+            QCOMPARE(g.get<QLineEdit>("Value1")->text(), c.shown);
+            QCOMPARE(g.get<QLineEdit>("Value1")->maxLength(), c.limit);
+        }
+
+        // Pasting follows the same rule as typing.
+        g.menu(dec);
+        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+        auto* box = g.get<QLineEdit>("Value1");
+        box->setText(QStringLiteral("7"));
+        box->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("-5"));
+        box->paste();
+        QCOMPARE(box->text(), QStringLiteral("-5"));
+        box->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("1F"));
+        box->paste();
+        QCOMPARE(box->text(), QStringLiteral("-5"));
+
+        // The limit waits for the next size or type choice.
+        g.menu(hex);
+        QCOMPARE(box->maxLength(), 31);
+        QVERIFY(g.choose("SearchSize", QStringLiteral("16-Bit (2 Bytes)")));
+        QCOMPARE(box->maxLength(), 4);
+    }
+
+    void optionsMenu() {
+        Gui g;
+        QMenu* options = g.tab()->optionsHeader()->menu(0);
+        QVERIFY(options != nullptr);
+        QCOMPARE(MenuItem(options, CodeSearchTab::IDM_FOLDER)->text(),
+                 QString::fromStdString(g.folder()));
+        g.menu(CodeSearchTab::IDM_FLOAT);
+        QCOMPARE(g.state->Settings.InputType, 2u);
+        QCOMPARE(g.state->Settings.InputTypeMenuId, 1796u);
+        QVERIFY(MenuItem(options, CodeSearchTab::IDM_FLOAT)->isChecked());
+        QVERIFY(!MenuItem(options, CodeSearchTab::IDM_HEX)->isChecked());
+
+        const std::string chosen = g.dir.path().toStdString() + "/Elsewhere";
+        g.dialogs.folders.push_back(chosen);
+        g.menu(CodeSearchTab::IDM_CHANGE_FOLDER);
+        QCOMPARE(g.folder(), chosen + "/");
+        QCOMPARE(MenuItem(options, CodeSearchTab::IDM_FOLDER)->text(),
+                 QString::fromStdString(chosen + "/"));
+        // Cancelled: nothing changes.
+        g.menu(CodeSearchTab::IDM_CHANGE_FOLDER);
+        QCOMPARE(g.folder(), chosen + "/");
+        QVERIFY(g.dialogs.shown.empty());
+    }
+
+    void pageGrabIsNotBlank() {
+        Gui g;
+        QVERIFY(g.choose("SearchType", QStringLiteral("In-Range")));
+        const QImage image = g.tab()->grab().toImage();
+        QVERIFY(!image.isNull());
+        const QString path = QDir::current().filePath(QStringLiteral("search_page.png"));
+        QVERIFY(image.save(path));
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 2) {
+            for (int x = 0; x < image.width(); x += 2) {
+                colours.insert(image.pixel(x, y));
+            }
+        }
+        QVERIFY(colours.size() > 4);
+    }
+};
+
+QTEST_MAIN(SearchTabTest)
+#include "search_tab_test.moc"
