@@ -84,6 +84,13 @@ CodeSearchTab::CodeSearchTab(AppState& state, UserDialogs& dialogs, QWidget* par
     onTypeChanged();
     buildMenu();
     setBusy(false);
+    // A chain left in the dump folder by an earlier run goes on where it ended.
+    if (runner_) {
+        runner_->Prepare(state_.Settings, state_.Hook->HookedProcess);
+        if (runner_->chain().RestoreChain()) {
+            showChain();
+        }
+    }
 }
 
 CodeSearchTab::~CodeSearchTab() {
