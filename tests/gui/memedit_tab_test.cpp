@@ -295,29 +295,32 @@ class MemEditTabTest : public QObject {
             int selected;
             Move move;
             std::uint32_t expected;
+            int selectedAfter;
         };
         const std::uint32_t lines = static_cast<std::uint32_t>(QApplication::wheelScrollLines());
         const Case cases[] = {
-            {0x000, 0, Up, 0x000},
-            {0x100, 0, Up, 0x0F0},
-            {0x100, 1, Up, 0x100},  // only the highlight moves
-            {0x100, static_cast<int>(page) - 1, Down, 0x110},
-            {0x100, 0, Down, 0x100},
-            {0x000, 0, CtrlUp, 0x000},
-            {0x010, 0, PageUp, 0x000},
-            {0x100, 0, CtrlDown, 0x100 + 16 * page},
-            {0x100, 0, PageDown, 0x100 + 16 * page},
-            {lastPage, static_cast<int>(page) - 1, Down, lastPage},
-            {lastPage - 16, 0, PageDown, lastPage},
-            {0x7FFFF0, 0, Down, 0x7FFFF0},  // a jump to the last row: no further
-            {0x7FFFF0, 0, Up, 0x7FFFE0},
-            {0x7FFFF0, 0, PageUp, 0x7FFFF0 - 16 * page},
-            {0x100, 0, WheelToward, 0x100 + 16 * lines},
-            {0x100, 0, WheelAway, 0x100 - 16 * lines},
-            {0x000, 0, WheelAway, 0x000},
-            {0x100, 0, CtrlWheelToward, 0x100 + 16 * page},
-            {0x100, 0, BarEnd, lastPage},
-            {0x7FFFF0, 0, BarStart, 0x000},
+            {0x000, 0, Up, 0x000, 0},
+            {0x100, 0, Up, 0x0F0, 0},
+            {0x100, 1, Up, 0x100, 0},  // only the highlight moves
+            {0x100, static_cast<int>(page) - 1, Down, 0x110, static_cast<int>(page) - 1},
+            {0x100, 0, Down, 0x100, 1},
+            {0x000, 0, CtrlUp, 0x000, 0},
+            {0x010, 0, PageUp, 0x000, 0},
+            {0x100, 0, CtrlDown, 0x100 + 16 * page, 0},
+            {0x100, 0, PageDown, 0x100 + 16 * page, 0},
+            {lastPage, static_cast<int>(page) - 1, Down, lastPage, static_cast<int>(page) - 1},
+            {lastPage - 16, 0, PageDown, lastPage, 0},
+            {0x7FFFF0, 0, Down, 0x7FFFF0, 0},  // a jump to the last row: no further
+            {0x7FFFF0, 0, Up, 0x7FFFE0, 0},
+            {0x7FFFF0, 0, PageUp, 0x7FFFF0 - 16 * page, 0},
+            {0x100, 0, WheelToward, 0x100 + 16 * lines, 0},
+            {0x100, 3, WheelToward, 0x100 + 16 * lines, 3},
+            {0x100, 2, PageDown, 0x100 + 16 * page, 2},
+            {0x100, 0, WheelAway, 0x100 - 16 * lines, 0},
+            {0x000, 0, WheelAway, 0x000, 0},
+            {0x100, 0, CtrlWheelToward, 0x100 + 16 * page, 0},
+            {0x100, 0, BarEnd, lastPage, 0},
+            {0x7FFFF0, 0, BarStart, 0x000, 0},
         };
         for (const Case& c : cases) {
             p.tab->ShowRAM(c.start);
@@ -364,9 +367,8 @@ class MemEditTabTest : public QObject {
                      qPrintable(Hex8(c.start) + " " + QString::number(c.move) + " -> " +
                                 Hex8(p.tab->CurrMemAddress)));
             p.checkInStep();
-            if (c.move != Up && c.move != Down) {
-                QCOMPARE(p.list()->currentRow(), c.selected);  // the highlight keeps its screen row
-            }
+            // The highlight keeps its screen row while the contents move.
+            QCOMPARE(p.list()->currentRow(), c.selectedAfter);
             const std::uint32_t lastRow = c.expected + 16 * (p.list()->rowCount() - 1);
             QVERIFY(lastRow <= 0x7FFFF0);
         }
