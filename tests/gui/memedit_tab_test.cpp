@@ -64,11 +64,26 @@ struct Page {
     QPoint cellCenter(int row, int column) const {
         return list()->visualRect(list()->model()->index(row, column)).center();
     }
+    // Picks a menu item as the user does: a click on the header item, then on the item, through
+    // "Refresh Rate" for the rates.
     void choose(int id) {
         auto* bar = tab->findChild<HeaderMenuBar*>(QStringLiteral("MemEditMenuBar"));
-        QAction* item = MenuItem(bar->menu(id == MemoryEditorTab::ID_SAVE_DUMP ? 0 : 1), id);
+        const int index = id == MemoryEditorTab::ID_SAVE_DUMP ? 0 : 1;
+        QMenu* menu = bar->menu(index);
+        QAction* item = MenuItem(menu, id);
         QVERIFY(item != nullptr);
-        item->trigger();
+        QTest::mouseClick(bar->viewport(), Qt::LeftButton, {},
+                          QPoint(bar->sectionViewportPosition(index) + 10, bar->height() / 2));
+        QTRY_VERIFY(menu->isVisible());
+        if (!menu->actions().contains(item)) {
+            QAction* rates = menu->actions().at(0);
+            QCOMPARE(rates->text(), QStringLiteral("Refresh Rate"));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(rates).center());
+            menu = rates->menu();
+            QTRY_VERIFY(menu->isVisible());
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QTRY_VERIFY(!bar->menu(index)->isVisible());
     }
     void key(int key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(list(), static_cast<Qt::Key>(key), modifiers);
