@@ -132,6 +132,10 @@ std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64
              nullptr);
     // A map that cannot be written only means the dump has no map.
     const std::vector<MapEntry> entries = WindowMap(p.GameSystem, RamInfo.New.ValueSize);
+    if (FieldText(RamInfo.New.MapPath).empty()) {
+        RamInfo.New.HasMap = 0;  // a dump saved on its own, with no map asked for
+        return size;
+    }
     AtomicFile map;
     const bool written = map.open(std::string(FieldText(RamInfo.New.MapPath))) &&
                          map.write(entries.data(), entries.size() * sizeof(MapEntry)) &&

@@ -35,37 +35,43 @@ class PracticeCopy {
 // The practice target running paused, so nothing depends on its clock; stopped by its own id.
 class PracticeProcess {
   public:
-    explicit PracticeProcess(const PracticeCopy& copy, const QStringList& more = {}) {
+    explicit PracticeProcess(const PracticeCopy& copy, const QStringList& arguments = {}) {
         process_.start(QString::fromStdString(copy.path()),
-                       QStringList{QStringLiteral("--paused")} + more);
+                       QStringList{QStringLiteral("--paused")} + arguments);
         if (!process_.waitForStarted(5000)) {
             return;
         }
         // It answers once its RAM is mapped.
-        process_.write("status\n");
-        QByteArray answer;
-        while (!answer.contains("\nok\n") && process_.waitForReadyRead(5000)) {
-            answer += process_.readAllStandardOutput();
-        }
-        ready_ = answer.contains("\nok\n");
+        ready_ = send("status").contains("\nok\n");
     }
     PracticeProcess(const PracticeProcess&) = delete;
     PracticeProcess& operator=(const PracticeProcess&) = delete;
-    ~PracticeProcess() {
-        process_.terminate();
-        process_.waitForFinished(5000);
-    }
+    ~PracticeProcess() { stop(); }
 
     bool ready() const { return ready_; }
 
-    // Sends one command of its command channel; true once it answered "ok".
-    bool send(const QByteArray& command) {
+    // Sends one command and returns its whole answer, up to and including the line "ok".
+    QByteArray send(const QByteArray& command) {
         process_.write(command + "\n");
         QByteArray answer;
-        while (!answer.endsWith("ok\n") && process_.waitForReadyRead(5000)) {
+        while (!answer.endsWith("ok\n") && !answer.contains("error") &&
+               process_.waitForReadyRead(5000)) {
             answer += process_.readAllStandardOutput();
         }
-        return answer.endsWith("ok\n");
+        return answer;
+    }
+    // A number the target reports in its status.
+    quint64 value(const QByteArray& key) {
+        for (const QByteArray& line : send("status").split('\n')) {
+            if (line.startsWith(key + "=")) {
+                return line.mid(key.size() + 1).toULongLong(nullptr, 0);
+            }
+        }
+        return ~0ull;
+    }
+    void stop() {
+        process_.terminate();
+        process_.waitForFinished(5000);
     }
     std::uint32_t pid() const { return static_cast<std::uint32_t>(process_.processId()); }
 

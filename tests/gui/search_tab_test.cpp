@@ -241,7 +241,7 @@ class SearchTabTest : public QObject {
         QVERIFY(hookPageDisabled);
         QVERIFY(g.window->page(0)->isEnabled());
 
-        QVERIFY(target.send("lose"));
+        QVERIFY(target.send("lose").endsWith("ok\n"));
         g.type("Value1", QStringLiteral("2"));
         g.click("Search");
         QVERIFY(g.stepEnds());
@@ -340,7 +340,7 @@ class SearchTabTest : public QObject {
                 std::this_thread::yield();
             }
         });
-        QVERIFY(target.send("lose"));
+        QVERIFY(target.send("lose").endsWith("ok\n"));
         g.click("QuickLess");
         QVERIFY(g.tab()->stepRunning());
         for (const char* name : {"Search", "DumpOnly", "LoadSearch", "UndoSearch", "QuickInit"}) {

@@ -1,0 +1,102 @@
+#include "memedit/mem_view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/values.h"
+
+namespace {
+
+std::string Hex8(std::uint32_t v) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", v);
+    return text;
+}
+
+// The start of the last row of RAM for a view whose rows start at current's alignment.
+std::int64_t LastRow(std::uint32_t current, std::uint32_t limit) {
+    if (current >= limit) {
+        return (std::int64_t{limit} - 1) & ~std::int64_t{MEM_ROW_BYTES - 1};
+    }
+    return current + std::int64_t{MEM_ROW_BYTES} * ((limit - 1 - current) / MEM_ROW_BYTES);
+}
+
+std::int64_t LastPage(std::uint32_t current, std::uint32_t limit, int page) {
+    const std::int64_t first = LastRow(current, limit) - std::int64_t{MEM_ROW_BYTES} * (page - 1);
+    return std::max<std::int64_t>(first, 0);
+}
+
+}  // namespace
+
+std::uint32_t MemLimit(const Preset& preset) {
+    return preset.FullProcess == 1 ? MEM_FULL_PROCESS_LIMIT : preset.RamSize;
+}
+
+MemRowText RowText(const MemRow& row, std::uint32_t systemMask) {
+    MemRowText text;
+    text.Address = Hex8(systemMask | row.Offset);
+    for (std::uint32_t g = 0; g < MEM_GROUPS; ++g) {
+        if (!row.Readable[g]) {
+            text.Groups[g] =
+                std::string(MEM_UNREADABLE) + MEM_UNREADABLE + MEM_UNREADABLE + MEM_UNREADABLE;
+            text.Ascii += text.Groups[g].substr(0, 4);
+            continue;
+        }
+        text.Groups[g] = Hex8(row.Groups[g]);
+        char ascii[5];
+        Hex2ASCII(row.Groups[g], 4, ascii);
+        text.Ascii += ascii;
+    }
+    return text;
+}
+
+std::uint32_t MemView::ShowRAM(RamIO& ram, const Preset& preset, std::uint32_t address, int rows,
+                               bool byteswapped) {
+    const std::uint32_t limit = MemLimit(preset);
+    if (address >= limit) {
+        return limit;
+    }
+    const std::uint64_t left = (std::uint64_t{limit} - address + MEM_ROW_BYTES - 1) / MEM_ROW_BYTES;
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(rows, 0), left));
+    rows_.assign(count, MemRow{});
+    buffer_.assign(count * MEM_ROW_BYTES, 0);
+    const auto bytes = static_cast<std::uint32_t>(buffer_.size());
+    const bool whole =
+        count > 0 && ram.ReadRAM(address, buffer_.data(), bytes, preset.ByteOrder) != 0;
+    for (std::size_t r = 0; r < count; ++r) {
+        MemRow& row = rows_[r];
+        row.Offset = address + static_cast<std::uint32_t>(r * MEM_ROW_BYTES);
+        for (std::uint32_t g = 0; g < MEM_GROUPS; ++g) {
+            std::uint8_t* at = buffer_.data() + r * MEM_ROW_BYTES + g * 4;
+            row.Readable[g] =
+                whole || ram.ReadRAM(row.Offset + g * 4, at, 4, preset.ByteOrder) != 0;
+            std::uint32_t v = 0;
+            for (int i = 3; i >= 0; --i) {
+                v = (v << 8) | at[i];  // least significant byte first
+            }
+            row.Groups[g] = byteswapped ? static_cast<std::uint32_t>(FlipBytes(v, 4)) : v;
+        }
+    }
+    return address;
+}
+
+std::uint32_t ScrollTarget(std::uint32_t current, std::int64_t delta, std::uint32_t limit,
+                           int page) {
+    if (current >= limit) {
+        return PlaceInRam(current, limit, page);
+    }
+    const std::int64_t wanted = std::int64_t{current} + delta;
+    if (delta < 0) {
+        return static_cast<std::uint32_t>(std::max<std::int64_t>(wanted, 0));
+    }
+    const std::int64_t furthest = std::max<std::int64_t>(LastPage(current, limit, page), current);
+    return static_cast<std::uint32_t>(std::min(wanted, furthest));
+}
+
+std::uint32_t PlaceInRam(std::uint32_t current, std::uint32_t limit, int page) {
+    if (current < limit) {
+        return current;
+    }
+    return limit == 0 ? 0 : static_cast<std::uint32_t>(LastPage(current, limit, page));
+}
