@@ -372,8 +372,11 @@ class ResultsTabTest : public QObject {
         QCOMPARE(p.get<QLineEdit>("CodeValue")->text(), QStringLiteral("65"));
         QCOMPARE(p.get<QComboBox>("CodeSize")->currentText(), QStringLiteral("8-Bit (1 Byte)"));
 
-        // One page of paging, timed.
+        // Loading the chain and one page of paging, timed.
         QElapsedTimer timer;
+        timer.start();
+        p.tab->LoadResults();
+        qInfo("loading 1000000 results of 2 steps: %lld ms", timer.elapsed());
         timer.start();
         for (int i = 0; i < 100; ++i) {
             DoMove(p, Move::PageDown);
