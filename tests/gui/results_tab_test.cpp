@@ -559,6 +559,46 @@ class ResultsTabTest : public QObject {
         QVERIFY(p.dialogs.shown.empty());
     }
 
+    // The bar's arrows and trough, clicked: the page moves by one result or one page.
+    void scrollBarClicks() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.chain(1000000);
+        p.show();
+        const std::int64_t P = p.tab->rowsPerPage();
+        auto* bar = p.get<QScrollBar>("ResultsScrollBar");
+        const int x = bar->width() / 2;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() - 2));
+        QCOMPARE(p.tab->CurrResNum(), std::int64_t{1});
+        QCOMPARE(bar->value(), 1);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() * 3 / 4));
+        QCOMPARE(p.tab->CurrResNum(), 1 + P);
+        QCOMPARE(p.shown(), Range(1 + P, P));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, 2));
+        QCOMPARE(p.tab->CurrResNum(), P);
+    }
+
+    // A write that fails (nothing hooked) turns every code off at the first tick; with "Off"
+    // chosen nothing is written at all.
+    void failedWriteTurnsCodesOff() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.show();
+        MenuItem(p.tab->menuBar()->menu(2), 522)->trigger();  // "Off"
+        QTest::keyClicks(p.get<QLineEdit>("CodeAddress"), "10");
+        p.press("Add");
+        QTest::qWait(50);
+        QCOMPARE(p.codes()->item(0, 0)->checkState(), Qt::Checked);
+        MenuItem(p.tab->menuBar()->menu(2), 523)->trigger();  // "10ms"
+        QTest::qWait(50);
+        QCOMPARE(p.codes()->item(0, 0)->checkState(), Qt::Checked);  // armed by a new code only
+        QTest::keyClicks(p.get<QLineEdit>("CodeAddress"), "2");      // 0x102
+        p.press("Add");
+        QTRY_COMPARE(p.codes()->item(0, 0)->checkState(), Qt::Unchecked);
+        QCOMPARE(p.codes()->item(1, 0)->checkState(), Qt::Unchecked);
+        QVERIFY(p.dialogs.shown.empty());
+    }
+
     void pageGrab() {
         FakeProcessMemory memory;
         Page p(memory);
