@@ -383,6 +383,16 @@ class ResultsTabTest : public QObject {
         }
         qInfo("paging: %.3f ms per page of %lld rows", timer.nsecsElapsed() / 1e8,
               static_cast<long long>(P));
+        // A list tall enough for 50 rows holds exactly 50 after a move.
+        const int rowHeight = p.list()->verticalHeader()->defaultSectionSize();
+        p.list()->resize(p.list()->width(), p.list()->height() + rowHeight * (50 - int(P)));
+        QCOMPARE(p.tab->rowsPerPage(), 50);
+        timer.start();
+        for (int i = 0; i < 100; ++i) {
+            DoMove(p, Move::PageDown);
+        }
+        qInfo("paging: %.3f ms per page of 50 rows", timer.nsecsElapsed() / 1e8);
+        QCOMPARE(p.list()->rowCount(), 50);
         QVERIFY(p.dialogs.shown.empty());
     }
 
