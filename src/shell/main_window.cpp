@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "cheats/tab_cheat.h"
 #include "hook/tab_hook.h"
@@ -38,8 +39,15 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
     tabs_->setCurrentIndex(0);
     // A step works on the hooked process it started with: no re-hooking and no preset loading
     // until it ends.
-    connect(codeSearchTab_, &CodeSearchTab::stepRunningChanged, this,
-            [this](bool running) { hookTab_->setEnabled(!running); });
+    connect(codeSearchTab_, &CodeSearchTab::stepRunningChanged, this, [this](bool running) {
+        hookTab_->setEnabled(!running);
+        memEditTab_->setSaveDumpEnabled(!running);
+    });
+    // The chain's steps are the Compare To list's entries after "New Search".
+    resultsTab_->setStepCount([this] {
+        return static_cast<unsigned>(std::max(0, codeSearchTab_->compareToCount() - 1));
+    });
+    connect(resultsTab_, &SearchResultsTab::showRam, memEditTab_, &MemoryEditorTab::ShowRAM);
 
     // 402 x 286 dialog units of the window's font.
     resize(DialogUnits(font()).size(402, 286));

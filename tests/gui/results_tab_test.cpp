@@ -1,0 +1,671 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/fake_process_memory.h"
+#include "platform/linux_process_memory.h"
+#include "platform/scripted_dialogs.h"
+#include "practice_process.h"
+#include "results/tab_results.h"
+#include "search/pass.h"
+#include "search/search_file.h"
+#include "settings/settings_file.h"
+#include "shell/app_state.h"
+#include "shell/combo_menu.h"
+#include "shell/fixed_text.h"
+
+namespace {
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// The Results page on its own settings, dialogs and dump folder, over a process layer.
+struct Page {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<AppState> state = AppState::Create();
+    std::unique_ptr<SearchResultsTab> tab;
+    unsigned steps = 0;
+
+    explicit Page(ProcessMemory& memory) {
+        const std::string folder = dir.path().toStdString();
+        state->INIFile = folder + "/Trw.cfg";
+        LoadSettings(state->Settings, state->Defaults, {state->INIFile, folder + "/"});
+        (void)SetFieldText(state->Settings.DumpFolder, folder + "/");
+        state->OpenHookSession(memory, dialogs);
+        tab = std::make_unique<SearchResultsTab>(*state, dialogs);
+        tab->setStepCount([this] { return steps; });
+    }
+
+    // Step s of a chain of 1-byte values whose first count candidates are the results.
+    void step(unsigned s, const std::vector<std::uint8_t>& dump, std::size_t count) {
+        const std::string folder = state->Settings.DumpFolder;
+        WriteFile(DumpFileName(folder, s), dump);
+        DumpInfo h{};
+        QVERIFY(SetFieldText(h.DumpPath, DumpFileName(folder, s)));
+        h.ValueSize = 1;
+        h.DumpSize = static_cast<std::uint32_t>(dump.size());
+        h.ResultCount = static_cast<std::uint32_t>(count);
+        std::vector<std::uint8_t> bits(BitArrayLength(dump.size(), 1), 0);
+        QVERIFY(count <= bits.size() * 8);
+        for (std::size_t i = 0; i < count; ++i) {
+            bits[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+        }
+        QVERIFY(SaveSearchFile(dialogs, SearchFileName(folder, s), h, bits) > 0);
+        steps = std::max(steps, s);
+    }
+    // A two-step chain of n results; step 1 holds the offset's low byte, step 2 three times it.
+    // Bit arrays hold whole bytes, so the dumps are a multiple of 8 long.
+    void chain(std::size_t n) {
+        const std::size_t length = (n + 7) / 8 * 8;
+        std::vector<std::uint8_t> one(length), two(length);
+        for (std::size_t i = 0; i < length; ++i) {
+            one[i] = static_cast<std::uint8_t>(i);
+            two[i] = static_cast<std::uint8_t>(3 * i);
+        }
+        step(1, one, n);
+        step(2, two, n);
+    }
+    void show() {
+        tab->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tab.get()));
+    }
+
+    template <typename W>
+    W* get(const char* name) const {
+        W* w = tab->findChild<W*>(QString::fromLatin1(name));
+        if (w == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return w;
+    }
+    QTableWidget* list() const { return get<QTableWidget>("ResultsList"); }
+    QTableWidget* codes() const { return get<QTableWidget>("ActiveCodes"); }
+
+    // The addresses of the rows the list holds.
+    std::vector<std::uint32_t> shown() const {
+        std::vector<std::uint32_t> addresses;
+        for (int r = 0; r < list()->rowCount(); ++r) {
+            addresses.push_back(list()->item(r, 0)->text().toUInt(nullptr, 16));
+        }
+        return addresses;
+    }
+    QPoint cell(QTableWidget* table, int row, int column) const {
+        return table->visualRect(table->model()->index(row, column)).center();
+    }
+    void click(int row, int column = 0) const {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell(list(), row, column));
+    }
+    void doubleClick(int row, int column = 0) const {
+        const QPoint at = cell(list(), row, column);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, at);
+    }
+    void wheel(int delta, Qt::KeyboardModifiers modifiers = {}) const {
+        const QPoint at = cell(list(), 0, 0);
+        QWheelEvent event(at, list()->viewport()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list()->viewport(), &event);
+    }
+    void press(const char* button) const {
+        QTest::mouseClick(get<QPushButton>(button), Qt::LeftButton);
+    }
+    // Pops an Export popup up as opening it does and chooses an item by its text.
+    void exportItem(const char* popupName, const QString& item) const {
+        auto* popup = tab->findChild<QMenu*>(QString::fromLatin1(popupName));
+        QVERIFY(popup != nullptr);
+        popup->popup(QPoint(0, 0));
+        QAction* chosen = nullptr;
+        for (QAction* action : popup->actions()) {
+            if (action->text() == item) {
+                chosen = action;
+            }
+        }
+        QVERIFY2(chosen != nullptr, qPrintable(item));
+        QVERIFY(chosen->isEnabled());
+        chosen->trigger();
+        popup->close();
+    }
+    QStringList itemTexts(const char* popupName) const {
+        auto* popup = tab->findChild<QMenu*>(QString::fromLatin1(popupName));
+        popup->popup(QPoint(0, 0));
+        QStringList texts;
+        for (QAction* action : popup->actions()) {
+            texts << action->text() + (action->isEnabled() ? "" : " (off)");
+        }
+        popup->close();
+        return texts;
+    }
+};
+
+// The practice target running paused and driven through its command channel; stopped by its id.
+class PracticeTarget {
+  public:
+    explicit PracticeTarget(const PracticeCopy& copy) {
+        process_.start(QString::fromStdString(copy.path()), {QStringLiteral("--paused")});
+        ready_ = process_.waitForStarted(5000) && !send("status").isEmpty();
+    }
+    PracticeTarget(const PracticeTarget&) = delete;
+    PracticeTarget& operator=(const PracticeTarget&) = delete;
+    ~PracticeTarget() {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+    bool ready() const { return ready_; }
+    std::uint32_t pid() const { return static_cast<std::uint32_t>(process_.processId()); }
+
+    // The answer's lines before the closing "ok".
+    QStringList send(const char* command) {
+        process_.write(command);
+        process_.write("\n");
+        QByteArray answer;
+        while (!answer.endsWith("ok\n") && process_.waitForReadyRead(5000)) {
+            answer += process_.readAllStandardOutput();
+        }
+        QStringList lines = QString::fromLatin1(answer).split(QLatin1Char('\n'));
+        lines.removeAll(QString());
+        lines.removeAll(QStringLiteral("ok"));
+        return lines;
+    }
+    std::uint64_t value(const char* key) {
+        for (const QString& line : send("status")) {
+            if (line.startsWith(QLatin1String(key) + QLatin1Char('='))) {
+                return line.section(QLatin1Char('='), 1).toULongLong(nullptr, 0);
+            }
+        }
+        return ~std::uint64_t{0};
+    }
+
+  private:
+    QProcess process_;
+    bool ready_ = false;
+};
+
+enum class Move {
+    None,
+    PageUp,
+    PageDown,
+    Up,
+    Down,
+    CtrlUp,
+    CtrlDown,
+    WheelUp,
+    WheelDown,
+    CtrlWheelUp,
+    BarLineDown,
+    BarLineUp,
+    BarPageDown,
+    BarPageUp,
+    BarDrag
+};
+
+void DoMove(Page& p, Move move) {
+    QTableWidget* list = p.list();
+    auto* bar = p.get<QScrollBar>("ResultsScrollBar");
+    switch (move) {
+        case Move::None:
+            break;
+        case Move::PageUp:
+            QTest::keyClick(list, Qt::Key_PageUp);
+            break;
+        case Move::PageDown:
+            QTest::keyClick(list, Qt::Key_PageDown);
+            break;
+        case Move::Up:
+            QTest::keyClick(list, Qt::Key_Up);
+            break;
+        case Move::Down:
+            QTest::keyClick(list, Qt::Key_Down);
+            break;
+        case Move::CtrlUp:
+            QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+            break;
+        case Move::CtrlDown:
+            QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+            break;
+        case Move::WheelUp:
+            p.wheel(120);
+            break;
+        case Move::WheelDown:
+            p.wheel(-120);
+            break;
+        case Move::CtrlWheelUp:
+            p.wheel(120, Qt::ControlModifier);
+            break;
+        case Move::BarLineDown:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            break;
+        case Move::BarLineUp:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            break;
+        case Move::BarPageDown:
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            break;
+        case Move::BarPageUp:
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            break;
+        case Move::BarDrag:
+            bar->setSliderDown(true);
+            bar->setSliderPosition(bar->maximum() / 2);
+            bar->setSliderDown(false);
+            break;
+    }
+}
+
+std::vector<std::uint32_t> Range(std::int64_t first, std::int64_t count) {
+    std::vector<std::uint32_t> v;
+    for (std::int64_t i = 0; i < count; ++i) {
+        v.push_back(static_cast<std::uint32_t>(first + i));
+    }
+    return v;
+}
+
+}  // namespace
+
+class ResultsTabTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QApplication::setWheelScrollLines(3); }
+
+    void noSearchLeavesTheAddressColumnOnly() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.show();
+        QCOMPARE(p.list()->columnCount(), 1);
+        QCOMPARE(p.list()->horizontalHeaderItem(0)->text(), QStringLiteral("Address"));
+        QCOMPARE(p.list()->rowCount(), 0);
+        DoMove(p, Move::PageDown);
+        DoMove(p, Move::WheelDown);
+        DoMove(p, Move::BarLineDown);
+        QCOMPARE(p.list()->rowCount(), 0);
+        QCOMPARE(p.itemTexts("Hexadecimal"), QStringList{"All (off)"});
+        QCOMPARE(p.itemTexts("Codes"), QStringList{"All (off)"});
+        QVERIFY(p.dialogs.shown.empty());
+    }
+
+    // (first result, move) -> rows shown and the result a click then picks, on a million
+    // results and on fewer results than rows.
+    void pagingMoves() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.chain(1000000);
+        p.show();
+        const std::int64_t P = p.tab->rowsPerPage();
+        QVERIFY(P > 5);
+        QCOMPARE(p.list()->columnCount(), 3);
+        QCOMPARE(p.list()->horizontalHeaderItem(1)->text(), QStringLiteral("2"));
+        QCOMPARE(p.list()->horizontalHeaderItem(2)->text(), QStringLiteral("1"));
+        QCOMPARE(p.shown(), Range(0, P));
+        QCOMPARE(p.get<QScrollBar>("ResultsScrollBar")->maximum(), 1000000);
+
+        struct Case {
+            const char* name;
+            std::int64_t first;  // reached through ShowPageAt
+            int sel;             // row clicked before the move
+            Move move;
+            std::int64_t shown;
+            int selAfter;
+        };
+        const std::int64_t last = 1000000 - P;
+        const Case cases[] = {
+            {"page down", 0, 2, Move::PageDown, P, 2},
+            {"page up", 3 * P, 2, Move::PageUp, 2 * P, 2},
+            {"page up near the top", 5, 4, Move::PageUp, 0, 4},
+            {"page up on top", 0, 0, Move::PageUp, 0, 0},
+            {"ctrl up near the top", 3, 1, Move::CtrlUp, 0, 1},
+            {"ctrl down", 10, 1, Move::CtrlDown, 10 + P, 1},
+            {"up in the page", 10, 3, Move::Up, 10, 2},
+            {"up on the first row", 10, 0, Move::Up, 9, 0},
+            {"up on the first page", 0, 0, Move::Up, 0, 0},
+            {"down in the page", 10, 3, Move::Down, 10, 4},
+            {"down on the last row", 10, static_cast<int>(P - 1), Move::Down, 11,
+             static_cast<int>(P - 1)},
+            {"wheel up", 10, 2, Move::WheelUp, 7, 2},
+            {"wheel up near the top", 2, 2, Move::WheelUp, 0, 2},
+            {"wheel down", 10, 2, Move::WheelDown, 13, 2},
+            {"ctrl wheel up near the top", P - 1, 2, Move::CtrlWheelUp, 0, 2},
+            {"page down at the end", last, 2, Move::PageDown, last, 2},
+            {"bar line down", 10, 2, Move::BarLineDown, 11, 2},
+            {"bar line up on top", 0, 2, Move::BarLineUp, 0, 2},
+            {"bar page down", 10, 2, Move::BarPageDown, 10 + P, 2},
+            {"bar page up near the top", 4, 2, Move::BarPageUp, 0, 2},
+            {"bar drag moves the thumb only", 10, 2, Move::BarDrag, 10, 2},
+        };
+        for (const Case& c : cases) {
+            p.tab->ShowPageAt(c.first);
+            p.click(c.sel);
+            DoMove(p, c.move);
+            QVERIFY2(p.tab->CurrResNum() == c.shown, c.name);
+            QVERIFY2(p.shown() == Range(c.shown, P), c.name);
+            QVERIFY2(p.list()->currentRow() == c.selAfter, c.name);
+            // The click picks the result of its row, the newest step's value.
+            p.click(c.selAfter, 0);
+            const std::int64_t picked = c.shown + c.selAfter;
+            QVERIFY2(p.get<QLineEdit>("CodeAddress")->text() ==
+                         QStringLiteral("%1").arg(picked, 8, 16, QLatin1Char('0')).toUpper(),
+                     c.name);
+            QVERIFY2(p.get<QLineEdit>("CodeValue")->text() ==
+                         QStringLiteral("%1")
+                             .arg((3 * picked) & 0xFF, 2, 16, QLatin1Char('0'))
+                             .toUpper(),
+                     c.name);
+        }
+        // The oldest step's column gives its own value.
+        p.tab->ShowPageAt(100);
+        p.click(1, 2);
+        QCOMPARE(p.get<QLineEdit>("CodeValue")->text(), QStringLiteral("65"));
+        QCOMPARE(p.get<QComboBox>("CodeSize")->currentText(), QStringLiteral("8-Bit (1 Byte)"));
+
+        // Loading the chain and one page of paging, timed.
+        QElapsedTimer timer;
+        timer.start();
+        p.tab->LoadResults();
+        qInfo("loading 1000000 results of 2 steps: %lld ms", timer.elapsed());
+        timer.start();
+        for (int i = 0; i < 100; ++i) {
+            DoMove(p, Move::PageDown);
+        }
+        qInfo("paging: %.3f ms per page of %lld rows", timer.nsecsElapsed() / 1e8,
+              static_cast<long long>(P));
+        // A list tall enough for 50 rows holds exactly 50 after a move.
+        const int rowHeight = p.list()->verticalHeader()->defaultSectionSize();
+        p.list()->resize(p.list()->width(), p.list()->height() + rowHeight * (50 - int(P)));
+        QCOMPARE(p.tab->rowsPerPage(), 50);
+        timer.start();
+        for (int i = 0; i < 100; ++i) {
+            DoMove(p, Move::PageDown);
+        }
+        qInfo("paging: %.3f ms per page of 50 rows", timer.nsecsElapsed() / 1e8);
+        QCOMPARE(p.list()->rowCount(), 50);
+        QVERIFY(p.dialogs.shown.empty());
+    }
+
+    // A page may start late enough to run short, as a move inside the results allows.
+    void fewerResultsThanRows() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.chain(5);
+        p.show();
+        QCOMPARE(p.shown(), Range(0, 5));
+        struct Case {
+            const char* name;
+            std::int64_t first;
+            int sel;
+            Move move;
+            std::int64_t shown;
+        };
+        const Case cases[] = {
+            {"page down", 0, 4, Move::PageDown, 0},
+            {"ctrl down", 0, 4, Move::CtrlDown, 0},
+            {"down on the last result", 0, 4, Move::Down, 0},
+            {"bar page down", 0, 4, Move::BarPageDown, 0},
+            {"wheel down", 0, 1, Move::WheelDown, 3},
+            {"bar line down", 0, 1, Move::BarLineDown, 1},
+            {"page up", 3, 1, Move::PageUp, 0},
+            {"wheel up", 3, 1, Move::WheelUp, 0},
+            {"ctrl up", 2, 1, Move::CtrlUp, 0},
+        };
+        for (const Case& c : cases) {
+            p.tab->ShowPageAt(c.first);
+            p.click(c.sel);
+            DoMove(p, c.move);
+            QVERIFY2(p.tab->CurrResNum() == c.shown, c.name);
+            QVERIFY2(p.shown() == Range(c.shown, 5 - c.shown), c.name);
+        }
+        // A click below the rows picks nothing.
+        p.tab->ShowPageAt(0);
+        p.get<QLineEdit>("CodeAddress")->clear();
+        QTest::mouseClick(p.list()->viewport(), Qt::LeftButton, {},
+                          QPoint(10, p.list()->viewport()->height() - 3));
+        QCOMPARE(p.get<QLineEdit>("CodeAddress")->text(), QString());
+    }
+
+    void viewRedrawsInPlaceAndFollowSignals() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.chain(300);
+        p.state->Settings.MemEditFollowsResults = 1;
+        p.show();
+        p.tab->ShowPageAt(250);
+        std::vector<quint32> asked;
+        QObject::connect(p.tab.get(), &SearchResultsTab::showRam,
+                         [&](quint32 offset) { asked.push_back(offset); });
+        QMenu* view = p.tab->menuBar()->menu(0);
+        MenuItem(view, 516)->trigger();  // "Decimal (Signed)"
+        QCOMPARE(p.state->Settings.ResViewMenuId, 516u);
+        QCOMPARE(p.tab->CurrResNum(), std::int64_t{250});
+        QCOMPARE(p.list()->item(0, 1)->text(), QString::number((3 * 250) & 0xFF));
+        p.click(3);  // result 253 = 0xFD
+        QCOMPARE(asked, std::vector<quint32>{0xF0});
+        // "Memory Editor Follows Highlighted Results" turns the following off.
+        MenuItem(p.tab->menuBar()->menu(2), 531)->trigger();
+        QCOMPARE(p.state->Settings.MemEditFollowsResults, 0u);
+        p.click(4);
+        QCOMPARE(asked.size(), std::size_t{1});
+    }
+
+    void doubleClickAddsAnActiveCode() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.chain(1000);
+        p.show();
+        p.tab->ShowPageAt(40);
+        p.doubleClick(2, 2);  // result 42, step 1
+        p.doubleClick(2, 1);  // the same address, step 2: the row is replaced
+        p.doubleClick(5);
+        QCOMPARE(p.codes()->rowCount(), 2);
+        QCOMPARE(p.codes()->item(0, 0)->text(), QStringLiteral("0000002A"));
+        QCOMPARE(p.codes()->item(0, 1)->text(), QStringLiteral("0000007E"));
+        QCOMPARE(p.codes()->item(0, 2)->text(), QStringLiteral("1"));
+        QCOMPARE(p.codes()->item(1, 0)->text(), QStringLiteral("0000002D"));
+        QCOMPARE(p.codes()->item(0, 0)->checkState(), Qt::Checked);
+        QCOMPARE(p.codes()->item(1, 0)->checkState(), Qt::Checked);
+        p.press("All Off");
+        QVERIFY(!p.tab->codes().Rows()[0].Enabled && !p.tab->codes().Rows()[1].Enabled);
+        p.press("All On");
+        QVERIFY(p.tab->codes().Rows()[0].Enabled && p.tab->codes().Rows()[1].Enabled);
+        QTest::mouseClick(p.codes()->viewport(), Qt::LeftButton, {}, p.cell(p.codes(), 0, 1));
+        p.press("Delete");
+        QCOMPARE(p.codes()->rowCount(), 1);
+        QCOMPARE(p.codes()->item(0, 0)->text(), QStringLiteral("0000002D"));
+        p.press("Clear All");
+        QCOMPARE(p.codes()->rowCount(), 0);
+    }
+
+    void addChecksAlignmentAndEditsInPlace() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.show();
+        auto* size = p.get<QComboBox>("CodeSize");
+        auto* address = p.get<QLineEdit>("CodeAddress");
+        auto* value = p.get<QLineEdit>("CodeValue");
+        QTest::keyClicks(address, "1001zz");
+        QCOMPARE(address->text(), QStringLiteral("1001"));
+        QTest::keyClicks(value, "FFFFFFFFFFFFFFFF1");
+        QCOMPARE(value->text(), QStringLiteral("FFFFFFFFFFFFFFFF"));
+        QTest::keyClick(size, Qt::Key_Down);  // "16-Bit (2 Bytes)"
+        QCOMPARE(size->currentText(), QStringLiteral("16-Bit (2 Bytes)"));
+        p.press("Add");
+        QCOMPARE(p.dialogs.lastText(),
+                 std::string("Address must be aligned to match the number of bytes being "
+                             "written, fucknut."));
+        QCOMPARE(p.codes()->rowCount(), 0);
+        QTest::keyClick(size, Qt::Key_Up);
+        value->clear();
+        QTest::keyClicks(value, "123");
+        QCOMPARE(value->text(), QStringLiteral("12"));  // two digits for one byte
+        p.press("Add");
+        QCOMPARE(p.codes()->rowCount(), 1);
+        QCOMPARE(p.codes()->item(0, 1)->text(), QStringLiteral("00000012"));
+
+        struct Edit {
+            int column;
+            const char* text;
+            const char* value;
+            const char* size;
+            bool message;
+        };
+        const Edit edits[] = {
+            {1, "FFEE", "0000FFEE", "1", false},
+            {2, "2", "0000FFEE", "1", true},  // 0x1001 is odd
+            {2, "3", "0000FFEE", "1", true},
+            {1, "", "0000FFEE", "1", true},
+        };
+        for (const Edit& e : edits) {
+            const std::size_t before = p.dialogs.shown.size();
+            const QPoint at = p.cell(p.codes(), 0, e.column);
+            QTest::mouseClick(p.codes()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(p.codes()->viewport(), Qt::LeftButton, {}, at);
+            QLineEdit* box = nullptr;
+            for (QLineEdit* candidate : p.codes()->viewport()->findChildren<QLineEdit*>()) {
+                box = candidate->isVisible() ? candidate : box;
+            }
+            QVERIFY(box != nullptr);
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Delete);
+            QTest::keyClicks(box, e.text);
+            QTest::keyClick(box, Qt::Key_Return);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(p.codes()->item(0, 1)->text(), QString::fromLatin1(e.value));
+            QCOMPARE(p.codes()->item(0, 2)->text(), QString::fromLatin1(e.size));
+            QCOMPARE(p.dialogs.shown.size() > before, e.message);
+        }
+    }
+
+    void exportThroughTheMenu() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.chain(3);
+        p.show();
+        QCOMPARE(p.itemTexts("Hexadecimal"), (QStringList{"All", "Search 2", "Search 1"}));
+        QCOMPARE(p.itemTexts("Codes"), (QStringList{"All (off)", "Search 2", "Search 1"}));
+        const std::string path = p.dir.filePath("out.txt").toStdString();
+        p.dialogs.files.push_back(path);
+        p.exportItem("Hexadecimal", "Search 1");
+        QCOMPARE(p.state->Settings.ResExportMenuId, 513u);
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        QCOMPARE(text.str(), std::string("00000000 00\n00000001 01\n00000002 02\n"));
+        // A cancelled file dialog writes nothing.
+        p.exportItem("Decimal (Unsigned)", "All");
+        QCOMPARE(p.state->Settings.ResExportMenuId, 518u);
+        QVERIFY(p.dialogs.shown.empty());
+    }
+
+    // The bar's arrows and trough, clicked: the page moves by one result or one page.
+    void scrollBarClicks() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.chain(1000000);
+        p.show();
+        const std::int64_t P = p.tab->rowsPerPage();
+        auto* bar = p.get<QScrollBar>("ResultsScrollBar");
+        const int x = bar->width() / 2;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() - 2));
+        QCOMPARE(p.tab->CurrResNum(), std::int64_t{1});
+        QCOMPARE(bar->value(), 1);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() * 3 / 4));
+        QCOMPARE(p.tab->CurrResNum(), 1 + P);
+        QCOMPARE(p.shown(), Range(1 + P, P));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, 2));
+        QCOMPARE(p.tab->CurrResNum(), P);
+    }
+
+    // A write that fails (nothing hooked) turns every code off at the first tick; with "Off"
+    // chosen nothing is written at all.
+    void failedWriteTurnsCodesOff() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.show();
+        MenuItem(p.tab->menuBar()->menu(2), 522)->trigger();  // "Off"
+        QTest::keyClicks(p.get<QLineEdit>("CodeAddress"), "10");
+        p.press("Add");
+        QTest::qWait(50);
+        QCOMPARE(p.codes()->item(0, 0)->checkState(), Qt::Checked);
+        MenuItem(p.tab->menuBar()->menu(2), 523)->trigger();  // "10ms"
+        QTest::qWait(50);
+        QCOMPARE(p.codes()->item(0, 0)->checkState(), Qt::Checked);  // armed by a new code only
+        QTest::keyClicks(p.get<QLineEdit>("CodeAddress"), "2");      // 0x102
+        p.press("Add");
+        QTRY_COMPARE(p.codes()->item(0, 0)->checkState(), Qt::Unchecked);
+        QCOMPARE(p.codes()->item(1, 0)->checkState(), Qt::Unchecked);
+        QVERIFY(p.dialogs.shown.empty());
+    }
+
+    void pageGrab() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.chain(1000);
+        p.show();
+        p.doubleClick(1);
+        const QImage image = p.tab->grab().toImage();
+        const QString path = QDir::temp().filePath(QStringLiteral("results_tab.png"));
+        QVERIFY(image.save(path));
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 4) {
+            for (int x = 0; x < image.width(); x += 4) {
+                colours.insert(image.pixel(x, y));
+            }
+        }
+        QVERIFY(colours.size() > 3);
+        qInfo("page grab: %s", qPrintable(path));
+    }
+
+    void freezesLivesOnThePracticeTarget() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeTarget target(copy);
+        QVERIFY(target.ready());
+        LinuxProcessMemory memory;
+        Page p(memory);
+        Preset& preset = p.state->Settings.CurrPreset;
+        preset = Preset{};
+        QVERIFY(SetFieldText(preset.ProcessName, copy.name()));
+        preset.HookType = HOOK_PROCESS;
+        preset.RamStart = 0x10000000;
+        preset.RamSize = 0x7FFFFF;
+        p.state->Hook->HookedProcess = {0, 0, target.pid(), 0};
+        QCOMPARE(p.state->Hook->InitHook(), 0);
+        p.show();
+        MenuItem(p.tab->menuBar()->menu(2), 523)->trigger();  // "10ms"
+        QCOMPARE(p.state->Settings.ResWriteRate, 10u);
+        QTest::keyClicks(p.get<QLineEdit>("CodeAddress"), "1000");
+        QTest::keyClicks(p.get<QLineEdit>("CodeValue"), "63");
+        p.press("Add");
+        QTRY_COMPARE(target.value("lives"), std::uint64_t{99});
+        for (int i = 0; i < 3; ++i) {
+            target.send("lose");
+            QTRY_COMPARE(target.value("lives"), std::uint64_t{99});
+        }
+        // Unticked, the game changes it.
+        QTableWidget* codes = p.codes();
+        codes->setCurrentCell(0, 0);
+        QTest::keyClick(codes, Qt::Key_Space);
+        QCOMPARE(codes->item(0, 0)->checkState(), Qt::Unchecked);
+        QVERIFY(!p.tab->codes().Rows()[0].Enabled);
+        target.send("lose");
+        QTest::qWait(100);
+        QCOMPARE(target.value("lives"), std::uint64_t{98});
+        QVERIFY(p.dialogs.shown.empty());
+    }
+};
+
+QTEST_MAIN(ResultsTabTest)
+#include "results_tab_test.moc"
