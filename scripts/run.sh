@@ -5,6 +5,11 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build
 
+# Without a display there is no window to open: show the same work from the command line.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    exec scripts/walkthrough.sh
+fi
+
 # The practice game runs on its own; stop it when Trawler closes.
 build/practice/trawler-practice </dev/null &
 practice=$!

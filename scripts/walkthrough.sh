@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# A headless walkthrough: find the practice target's lives with trawler-cli, freeze them, read
+# them back. Run after a build (scripts/run.sh runs it when there is no display).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cli=build/src/trawler-cli
+work=$(mktemp -d)
+trap 'kill "$practice" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# The game takes its commands from a pipe we keep open, so we can make it lose a life.
+mkfifo "$work/game"
+build/practice/trawler-practice --paused <"$work/game" >/dev/null &
+practice=$!
+exec 3>"$work/game"
+sleep 0.5
+
+step() { printf '\n$ %s\n' "$*"; "$@"; }
+step "$cli" hook --preset practice/presets/practice-le.preset --pid "$practice"
+step "$cli" search "Known Value" 3 --size 1 --pid "$practice"
+printf '\n(the game loses a life)\n'
+echo lose >&3
+step "$cli" search "Known Value" 2 --size 1 --pid "$practice"
+step "$cli" results --view dec
+step "$cli" write 0x1000 99 --size 1 --pid "$practice"
+step "$cli" read 0x1000 --size 1 --pid "$practice"
+printf '\nThe lives live at 00001000. Run build/src/trawler on a desktop for the window.\n'
