@@ -58,8 +58,8 @@ BENCHMARK(BM_Reference_Memcpy)->Unit(benchmark::kMillisecond);
 void Pass(benchmark::State& state, std::uint32_t type, std::uint32_t size, int perMille) {
     RamInfoData r;
     r.AccessMode = ACCESSMODE_ARRAY;
-    r.NewData = Dump(1);
-    r.OldData = Dump(0);
+    r.NewData.assign(Dump(1).begin(), Dump(1).end());
+    r.OldData.assign(Dump(0).begin(), Dump(0).end());
     r.New.DumpSize = r.Old.DumpSize = kBig;
     std::vector<std::uint8_t> bits(BitArrayLength(kBig, size), 0xFF);
     if (perMille < 1000) {

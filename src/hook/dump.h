@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hook/ram_access.h"
+#include "shell/huge_pages.h"
 
 // The description of one dump; also the 540-byte header of a search file.
 struct DumpInfo {
@@ -49,8 +50,8 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // The working state of one search command.
 struct RamInfoData {
     std::uint32_t AccessMode = 0;
-    std::vector<std::uint8_t> NewData;
-    std::vector<std::uint8_t> OldData;
+    DumpBuffer NewData;
+    DumpBuffer OldData;
     FilePtr NewFile;
     FilePtr OldFile;
     std::vector<std::uint8_t> Results;

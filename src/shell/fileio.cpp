@@ -220,8 +220,12 @@ std::size_t SaveFile(UserDialogs& dialogs, const void* data, std::size_t length,
     return length;
 }
 
-std::size_t LoadFile(UserDialogs& dialogs, std::vector<std::uint8_t>& data, const std::string& path,
-                     std::size_t headerLength, std::vector<std::uint8_t>* header) {
+namespace {
+
+// Reads a header file into fresh buffers and hands them over only when all went well.
+template <typename Buffer>
+std::size_t LoadFileInto(UserDialogs& dialogs, Buffer& data, const std::string& path,
+                         std::size_t headerLength, std::vector<std::uint8_t>* header) {
     Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0) {
@@ -235,7 +239,7 @@ std::size_t LoadFile(UserDialogs& dialogs, std::vector<std::uint8_t>& data, cons
         return 0;
     }
     const std::size_t dataLength = fileLength - headerLength;
-    std::vector<std::uint8_t> newData;
+    Buffer newData;
     std::vector<std::uint8_t> newHeader;
     try {
         newData.resize(dataLength);
@@ -271,6 +275,18 @@ std::size_t LoadFile(UserDialogs& dialogs, std::vector<std::uint8_t>& data, cons
         *header = std::move(newHeader);
     }
     return dataLength;
+}
+
+}  // namespace
+
+std::size_t LoadFile(UserDialogs& dialogs, std::vector<std::uint8_t>& data, const std::string& path,
+                     std::size_t headerLength, std::vector<std::uint8_t>* header) {
+    return LoadFileInto(dialogs, data, path, headerLength, header);
+}
+
+std::size_t LoadFile(UserDialogs& dialogs, DumpBuffer& data, const std::string& path,
+                     std::size_t headerLength) {
+    return LoadFileInto(dialogs, data, path, headerLength, nullptr);
 }
 
 std::size_t SaveStruct(UserDialogs& dialogs, const void* record, std::size_t length,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/user_dialogs.h"
+#include "shell/huge_pages.h"
 
 // Whole-file reads and writes. Each function reports its own failure to the user (caption
 // "Error", the last error code in the text) and returns 0, so callers only test the result.
@@ -27,6 +28,9 @@ std::size_t SaveFile(UserDialogs& dialogs, const void* data, std::size_t length,
 // Replaces data (and header when given) with what the file holds; returns the data length.
 std::size_t LoadFile(UserDialogs& dialogs, std::vector<std::uint8_t>& data, const std::string& path,
                      std::size_t headerLength, std::vector<std::uint8_t>* header = nullptr);
+// The same for a dump, into a buffer on huge pages.
+std::size_t LoadFile(UserDialogs& dialogs, DumpBuffer& data, const std::string& path,
+                     std::size_t headerLength);
 
 std::size_t SaveStruct(UserDialogs& dialogs, const void* record, std::size_t length,
                        const std::string& path);

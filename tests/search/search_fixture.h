@@ -23,10 +23,10 @@ struct StepFixture {
             RamInfo.Old.DumpSize = static_cast<std::uint32_t>(oldDump->size());
         }
         if (accessMode == ACCESSMODE_ARRAY) {
-            RamInfo.NewData = newDump;
+            RamInfo.NewData.assign(newDump.begin(), newDump.end());
             RamInfo.NewData.push_back(0);  // the dump's spare byte
             if (oldDump) {
-                RamInfo.OldData = *oldDump;
+                RamInfo.OldData.assign(oldDump->begin(), oldDump->end());
             }
         } else {
             WriteBytes(dir.file("new.bin"), newDump);
