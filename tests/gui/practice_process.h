@@ -35,18 +35,14 @@ class PracticeCopy {
 // The practice target running paused, so nothing depends on its clock; stopped by its own id.
 class PracticeProcess {
   public:
-    explicit PracticeProcess(const PracticeCopy& copy) {
-        process_.start(QString::fromStdString(copy.path()), {QStringLiteral("--paused")});
+    explicit PracticeProcess(const PracticeCopy& copy, QStringList arguments = {}) {
+        arguments.prepend(QStringLiteral("--paused"));
+        process_.start(QString::fromStdString(copy.path()), arguments);
         if (!process_.waitForStarted(5000)) {
             return;
         }
         // It answers once its RAM is mapped.
-        process_.write("status\n");
-        QByteArray answer;
-        while (!answer.contains("\nok\n") && process_.waitForReadyRead(5000)) {
-            answer += process_.readAllStandardOutput();
-        }
-        ready_ = answer.contains("\nok\n");
+        ready_ = !send("status").isEmpty();
     }
     PracticeProcess(const PracticeProcess&) = delete;
     PracticeProcess& operator=(const PracticeProcess&) = delete;
@@ -56,6 +52,31 @@ class PracticeProcess {
     }
 
     bool ready() const { return ready_; }
+
+    // Sends one command; the lines of its answer ending in "ok", empty when it failed.
+    QStringList send(const QString& command) {
+        process_.write((command + QLatin1Char('\n')).toLatin1());
+        QByteArray answer;
+        while (!answer.endsWith("ok\n") && !answer.contains("error") &&
+               process_.waitForReadyRead(5000)) {
+            answer += process_.readAllStandardOutput();
+        }
+        if (!answer.endsWith("ok\n")) {
+            return {};
+        }
+        QStringList lines = QString::fromLatin1(answer).split(QLatin1Char('\n'));
+        lines.removeLast();  // after the last line break
+        return lines;
+    }
+    // A value of the "status" answer.
+    quint64 value(const QString& key) {
+        for (const QString& line : send(QStringLiteral("status"))) {
+            if (line.startsWith(key + QLatin1Char('='))) {
+                return line.mid(key.size() + 1).toULongLong(nullptr, 0);
+            }
+        }
+        return ~quint64{0};
+    }
     std::uint32_t pid() const { return static_cast<std::uint32_t>(process_.processId()); }
 
   private:
