@@ -454,7 +454,7 @@ class CheatTabTest : public QObject {
              2,
              false},
             {"a failed save asks again",
-             {MsgAnswer::Yes, MsgAnswer::Yes},
+             {MsgAnswer::Yes, MsgAnswer::Ok, MsgAnswer::Yes},  // Ok closes the error
              {"/no/such/folder/x.db", "@"},
              IDM_NEWDB,
              2,
@@ -579,6 +579,7 @@ class CheatTabTest : public QObject {
         LinuxProcessMemory memory;
         Gui g(memory, dir, [&](AppState& s) {
             Preset& p = s.Settings.Presets[0];  // the Hook page hooks the first preset at start
+            p = Preset{};
             (void)SetFieldText(p.Name, "Practice");
             (void)SetFieldText(p.ProcessName, copy.name());
             p.HookType = HOOK_PROCESS;
