@@ -17,6 +17,7 @@
 #include "cheats/tab_cheat.h"
 #include "platform/fake_process_memory.h"
 #include "platform/linux_process_memory.h"
+#include "platform/qt_user_dialogs.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/scripted_keys.h"
 #include "practice_process.h"
@@ -419,6 +420,42 @@ class CheatTabTest : public QObject {
         QCOMPARE(LoadCheatDB(quiet, *reread, file), 1);
         QCOMPARE(FieldText(reread->GameName), "Renamed");
         QVERIFY(g.dialogs.shown.empty());
+
+        // Deleting a code is a change worth saving.
+        QCOMPARE(int(g.state->Settings.CheatDbChanged), 0);
+        g.clickRow(1);
+        QTest::keyClick(g.list(), Qt::Key_Delete);
+        QCOMPARE(int(g.state->Settings.CheatDbChanged), 1);
+    }
+
+    void pressAKeyGivesItsVirtualKeyCode() {
+        struct Case {
+            Qt::Key key;
+            std::optional<std::uint32_t> picked;
+        };
+        const Case cases[] = {
+            {Qt::Key_A, 0x41},     {Qt::Key_Equal, 0xBB},          {Qt::Key_F1, 0x70},
+            {Qt::Key_Minus, 0xBD}, {Qt::Key_Escape, std::nullopt},
+        };
+        for (const Case& c : cases) {
+            QtUserDialogs real;
+            QTimer::singleShot(0, [&c] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (dialog == nullptr) {
+                    return;
+                }
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("Press a Key"));
+                QTest::keyPress(dialog, c.key);
+                QTest::keyRelease(dialog, c.key);
+            });
+            // Should the key never arrive, closing picks nothing and the case fails.
+            QTimer::singleShot(3000, [] {
+                if (QWidget* dialog = QApplication::activeModalWidget()) {
+                    dialog->close();
+                }
+            });
+            QCOMPARE(real.pressKey(), c.picked);
+        }
     }
 
     void setAllCodesSetsTheFlags() {
