@@ -65,8 +65,9 @@ bool TypedKeyRefused(const QKeyEvent* key) {
         return false;
     }
     const QString text = key->text();
+    // Delete carries a character on some systems, but it is an editing key, not a typed one.
     if (text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
-        key->key() == Qt::Key_Enter) {
+        key->key() == Qt::Key_Enter || key->key() == Qt::Key_Delete) {
         return false;
     }
     if (text.size() != 1 || text[0].unicode() > 0x7F) {
@@ -373,6 +374,9 @@ void CheatTab::onCheatWriteTimer() {
 }
 
 void CheatTab::onCodeType() {
+    if (ComboSelData(codeType_) == static_cast<int>(CheatDB->CodeSystem)) {
+        return;  // the same system chosen again changes nothing
+    }
     if (codeList_->rowCount() < 2) {
         CheatDB->CodeSystem = static_cast<std::uint32_t>(ComboSelData(codeType_));
         return;

@@ -327,6 +327,12 @@ class CheatTabTest : public QObject {
         Gui g(memory, dir);
         g.name(0, QStringLiteral("Code"));
         g.typeCode({"0123zx4567 89AbcdeF"});
+        QTest::keyClick(g.get<QPlainTextEdit>("CodeText"), Qt::Key_Tab);
+        auto* codeBox = g.get<QPlainTextEdit>("CodeText");
+        codeBox->moveCursor(QTextCursor::Start);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+        QApplication::sendEvent(codeBox, &del);  // as X11 sends it
+        QTest::keyClicks(codeBox, QStringLiteral("0"));
         QCOMPARE(g.get<QPlainTextEdit>("CodeText")->toPlainText(),
                  QStringLiteral("01234567 89AbcdeF\n"));
         g.get<QPlainTextEdit>("CodeText")->setPlainText(QStringLiteral("0123456789ABCDEG"));
