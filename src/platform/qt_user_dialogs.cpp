@@ -3,9 +3,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
-#include <QVBoxLayout>
+
+#include "shell/dialog_units.h"
 
 namespace {
 
@@ -22,22 +22,32 @@ std::optional<std::string> Chosen(const QString& path) {
 
 const QString kAllFiles = QStringLiteral("All Files (*)");
 
+// Ends with the key that is let go, so its release does not reach the window below. Escape or
+// closing it picks nothing.
 class PressKeyDialog : public QDialog {
   public:
     explicit PressKeyDialog(QWidget* parent) : QDialog(parent) {
         setWindowTitle(QStringLiteral("Press a Key"));
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel(QStringLiteral("Press a Key"), this));
+        setSizeGripEnabled(true);
+        QFont font = this->font();
+        font.setPointSize(8);
+        resize(DialogUnits(font).size(247, 161));
     }
     std::uint32_t key = 0;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            reject();
+        }
+    }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        if (event->isAutoRepeat()) {
+            return;
+        }
         key = VirtualKeyFromQt(event->key());
         if (key != 0) {
             accept();
-        } else if (event->key() == Qt::Key_Escape) {
-            reject();
         }
     }
 };
@@ -87,6 +97,39 @@ std::uint32_t VirtualKeyFromQt(int key) {
             return 0x21;
         case Qt::Key_PageDown:
             return 0x22;
+        case Qt::Key_Semicolon:
+        case Qt::Key_Colon:
+            return 0xBA;
+        case Qt::Key_Equal:
+        case Qt::Key_Plus:
+            return 0xBB;  // the default cheat device button
+        case Qt::Key_Comma:
+        case Qt::Key_Less:
+            return 0xBC;
+        case Qt::Key_Minus:
+        case Qt::Key_Underscore:
+            return 0xBD;
+        case Qt::Key_Period:
+        case Qt::Key_Greater:
+            return 0xBE;
+        case Qt::Key_Slash:
+        case Qt::Key_Question:
+            return 0xBF;
+        case Qt::Key_QuoteLeft:
+        case Qt::Key_AsciiTilde:
+            return 0xC0;
+        case Qt::Key_BracketLeft:
+        case Qt::Key_BraceLeft:
+            return 0xDB;
+        case Qt::Key_Backslash:
+        case Qt::Key_Bar:
+            return 0xDC;
+        case Qt::Key_BracketRight:
+        case Qt::Key_BraceRight:
+            return 0xDD;
+        case Qt::Key_Apostrophe:
+        case Qt::Key_QuoteDbl:
+            return 0xDE;
         default:
             return 0;
     }

@@ -134,7 +134,8 @@ QMenu* HeaderMenuBar::menu(int index) const {
 }
 
 void HeaderMenuBar::popUp(int index) {
-    if (QMenu* popup = menu(index)) {
+    // An item with an empty menu is a plain button its page handles.
+    if (QMenu* popup = menu(index); popup != nullptr && !popup->isEmpty()) {
         popup->popup(mapToGlobal(QPoint(sectionViewportPosition(index), height())));
     }
 }

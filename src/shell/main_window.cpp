@@ -68,7 +68,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     codeSearchTab_->stopRunningStep();
     state_.FreeShit();
     state_.CloseHookHandles();
-    cheatTab_->NewDB();
+    cheatTab_->ShutDown();
     SaveSettings(dialogs_, state_.Settings, state_.INIFile);
     event->accept();
 }
