@@ -44,10 +44,24 @@ std::uint64_t Extend(std::uint64_t v) {
     }
 }
 
+// Whole words take a fixed-size copy the compiler turns into one load; only the array's last,
+// short word needs a copy of run-time length.
 std::uint64_t LoadWord(const std::uint8_t* bits, std::size_t bytes) {
     std::uint64_t w = 0;
-    std::memcpy(&w, bits, bytes);
+    if (bytes == 8) {
+        std::memcpy(&w, bits, 8);
+    } else {
+        std::memcpy(&w, bits, bytes);
+    }
     return w;
+}
+
+void StoreWord(std::uint8_t* bits, std::size_t bytes, std::uint64_t w) {
+    if (bytes == 8) {
+        std::memcpy(bits, &w, 8);
+    } else {
+        std::memcpy(bits, &w, bytes);
+    }
 }
 
 struct Chunk {
@@ -123,7 +137,7 @@ std::uint64_t FastChunk(const Chunk& c, std::uint64_t v1, std::uint64_t v2) {
             }
         }
         if (kept != word) {
-            std::memcpy(at, &kept, bytes);
+            StoreWord(at, bytes, kept);
         }
         survivors += static_cast<std::uint64_t>(std::popcount(kept));
     }
@@ -165,7 +179,7 @@ std::uint64_t FilteredChunk(const Chunk& c, const SearchData& search, std::uint6
             }
         }
         if (kept != word) {
-            std::memcpy(at, &kept, bytes);
+            StoreWord(at, bytes, kept);
         }
         survivors += static_cast<std::uint64_t>(std::popcount(kept));
     }
