@@ -103,11 +103,7 @@ CheatTab::CheatTab(AppState& state, UserDialogs& dialogs, QWidget* parent)
 CheatTab::~CheatTab() = default;
 
 void CheatTab::buildControls() {
-    const DialogUnits du(font());
-    auto place = [&](QWidget* w, int x, int y, int width, int height) {
-        w->setParent(this);
-        w->setGeometry(du.rect(x, y, width, height));
-    };
+    const TemplatePlacer place(this);
     auto group = [&](const char* text, int x, int y, int width, int height) {
         place(new QGroupBox(QString::fromLatin1(text)), x, y, width, height);
     };

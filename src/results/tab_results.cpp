@@ -76,16 +76,9 @@ SearchResultsTab::SearchResultsTab(AppState& state, UserDialogs& dialogs, QWidge
 SearchResultsTab::~SearchResultsTab() = default;
 
 void SearchResultsTab::buildControls() {
-    const DialogUnits du(font());
-    // The template's texts were sized for a narrow face; ours is wider.
-    QFont narrow = font();
-    narrow.setPointSizeF(narrow.pointSizeF() * 0.85);
-    setFont(narrow);
+    const TemplatePlacer place(this);
+    UseNarrowFont(this);
     const QFont fixed = FontFromInfo(state_.Settings.FontInfo);
-    auto place = [&](QWidget* w, int x, int y, int width, int height) {
-        w->setParent(this);
-        w->setGeometry(du.rect(x, y, width, height));
-    };
     auto label = [&](const char* text, int x, int y, int width, int height) {
         place(new QLabel(QString::fromLatin1(text)), x, y, width, height);
     };

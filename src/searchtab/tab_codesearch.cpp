@@ -101,16 +101,9 @@ CodeSearchTab::~CodeSearchTab() {
 }
 
 void CodeSearchTab::buildControls() {
-    const DialogUnits du(font());
-    // As on the Hook page: the template's texts were sized for a narrower face.
-    QFont narrow = font();
-    narrow.setPointSizeF(narrow.pointSizeF() * 0.85);
-    setFont(narrow);
+    const TemplatePlacer place(this);
+    UseNarrowFont(this);
     const QFont listFont = FontFromInfo(state_.Settings.FontInfo);
-    auto place = [&](QWidget* w, int x, int y, int width, int height) {
-        w->setParent(this);
-        w->setGeometry(du.rect(x, y, width, height));
-    };
     auto group = [&](const char* text, int x, int y, int width, int height) {
         place(new QGroupBox(QString::fromLatin1(text)), x, y, width, height);
     };
@@ -169,7 +162,7 @@ void CodeSearchTab::buildControls() {
     exList_ = Named(new QTableWidget, "ExOptions");
     place(exList_, 18, 120, 360, 131);
     MakeReportList(exList_);
-    exList_->verticalHeader()->setDefaultSectionSize(QFontMetrics(narrow).height() + 4);
+    exList_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
 
     auto* search = button("Search", "Search", 247, 10, 48, 12);
     auto* dumpOnly = button("DumpOnly", "Dump Only", 304, 10, 48, 12);
