@@ -20,6 +20,7 @@
 #include "shell/fixed_text.h"
 #include "shell/fonts.h"
 #include "shell/list_view.h"
+#include "shell/qt_text.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ constexpr int kCodeLimit = 1049;
 
 constexpr std::initializer_list<int> kWriteSpeeds = {2049, 2050, 2051, 2052, 2053,
                                                      2054, 2055, 2056, 2057};
-
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QString ButtonText(std::uint32_t key) {
     return QString::asprintf("Cheat Device Button (0x%X)", key != 0 ? key : DEFAULT_CHEAT_BUTTON);

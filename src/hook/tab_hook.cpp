@@ -18,22 +18,13 @@
 #include "shell/fixed_text.h"
 #include "shell/fonts.h"
 #include "shell/list_view.h"
+#include "shell/qt_text.h"
 
 namespace {
 
 constexpr int kHexDigits = 8;
 constexpr int kNameLimit = 1023;
 constexpr int kPathLimit = MAX_PATH_LEN - 1;
-
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 }  // namespace
 

@@ -6,12 +6,9 @@
 #include <QMessageBox>
 
 #include "shell/dialog_units.h"
+#include "shell/qt_text.h"
 
 namespace {
-
-QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::optional<std::string> Chosen(const QString& path) {
     if (path.isEmpty()) {
@@ -156,7 +153,7 @@ MsgAnswer QtUserDialogs::message(std::string_view caption, std::string_view text
         caption == "Error"
             ? QMessageBox::Critical
             : (buttons == MsgButtons::Ok ? QMessageBox::Information : QMessageBox::Question);
-    QMessageBox box(icon, ToQString(caption), ToQString(text), shown, owner_.data());
+    QMessageBox box(icon, Text(caption), Text(text), shown, owner_.data());
     switch (box.exec()) {
         case QMessageBox::Yes:
             return MsgAnswer::Yes;

@@ -23,6 +23,7 @@
 #include "shell/edit_values.h"
 #include "shell/fonts.h"
 #include "shell/list_view.h"
+#include "shell/qt_text.h"
 
 namespace {
 
@@ -51,12 +52,6 @@ constexpr Speed kSpeeds[] = {
     {530, "1 Minute", 60000},
 };
 const std::initializer_list<int> kSpeedIds = {522, 523, 524, 525, 527, 528, 529, 530};
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QString Hex(std::uint64_t value, int digits) {
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();

@@ -21,18 +21,9 @@
 #include "shell/fixed_text.h"
 #include "shell/fonts.h"
 #include "shell/list_view.h"
+#include "shell/qt_text.h"
 
 namespace {
-
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 // Lets a value box take only what the chosen type and input type allow, typed or pasted alike;
 // taking characters away is always allowed, so a text left from another type can be cleared.
