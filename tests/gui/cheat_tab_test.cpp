@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "cheats/tab_cheat.h"
+#include "page_grab.h"
 #include "platform/fake_process_memory.h"
 #include "platform/linux_process_memory.h"
 #include "platform/qt_user_dialogs.h"
@@ -682,13 +683,7 @@ class CheatTabTest : public QObject {
         const QString file = QDir::current().filePath(QStringLiteral("cheat_tab.png"));
         QVERIFY(shot.save(file));
         qInfo("screenshot: %s", qPrintable(file));
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 3) {
-            for (int x = 0; x < shot.width(); x += 3) {
-                colours.insert(shot.pixel(x, y));
-            }
-        }
-        QVERIFY2(colours.size() > 4, "the page is blank");
+        QVERIFY2(DistinctColours(shot, 3) > 4, "the page is blank");
     }
 };
 

@@ -14,6 +14,7 @@
 
 #include "hook/ram_address.h"
 #include "memedit/tab_memedit.h"
+#include "page_grab.h"
 #include "platform/fake_process_memory.h"
 #include "platform/linux_process_memory.h"
 #include "platform/scripted_dialogs.h"
@@ -493,13 +494,7 @@ class MemEditTabTest : public QObject {
             QDir(QStringLiteral(TRAWLER_GRAB_FOLDER)).filePath(QStringLiteral("memedit_tab.png"));
         QVERIFY(image.save(file));
         QCOMPARE(image.size(), p.tab->size());
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 3) {
-            for (int x = 0; x < image.width(); x += 3) {
-                colours.insert(image.pixel(x, y));
-            }
-        }
-        QVERIFY(colours.size() > 2);
+        QVERIFY(DistinctColours(image, 3) > 2);
     }
 };
 

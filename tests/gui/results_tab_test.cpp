@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 
+#include "page_grab.h"
 #include "platform/fake_process_memory.h"
 #include "platform/linux_process_memory.h"
 #include "platform/scripted_dialogs.h"
@@ -618,13 +619,7 @@ class ResultsTabTest : public QObject {
         const QImage image = p.tab->grab().toImage();
         const QString path = QDir::temp().filePath(QStringLiteral("results_tab.png"));
         QVERIFY(image.save(path));
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 4) {
-            for (int x = 0; x < image.width(); x += 4) {
-                colours.insert(image.pixel(x, y));
-            }
-        }
-        QVERIFY(colours.size() > 3);
+        QVERIFY(DistinctColours(image, 4) > 3);
         qInfo("page grab: %s", qPrintable(path));
     }
 

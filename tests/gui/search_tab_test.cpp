@@ -22,6 +22,7 @@
 #include <iterator>
 #include <thread>
 
+#include "page_grab.h"
 #include "platform/linux_process_memory.h"
 #include "platform/scripted_dialogs.h"
 #include "practice_process.h"
@@ -601,13 +602,7 @@ class SearchTabTest : public QObject {
         QVERIFY(!image.isNull());
         const QString path = QDir::current().filePath(QStringLiteral("search_page.png"));
         QVERIFY(image.save(path));
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 2) {
-            for (int x = 0; x < image.width(); x += 2) {
-                colours.insert(image.pixel(x, y));
-            }
-        }
-        QVERIFY(colours.size() > 4);
+        QVERIFY(DistinctColours(image, 2) > 4);
     }
 };
 
