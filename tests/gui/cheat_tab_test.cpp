@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "cheats/tab_cheat.h"
-#include "page_grab.h"
+#include "page_helpers.h"
 #include "platform/fake_process_memory.h"
 #include "platform/linux_process_memory.h"
 #include "platform/qt_user_dialogs.h"
@@ -59,11 +59,7 @@ struct Gui {
     const CheatDBData& db() const { return tab()->db(); }
     template <typename W>
     W* get(const char* name) const {
-        W* w = tab()->findChild<W*>(QString::fromLatin1(name));
-        if (w == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return w;
+        return FindControl<W>(tab(), name);
     }
     QTableWidget* list() const { return get<QTableWidget>("CodeList"); }
     HeaderMenuBar* bar() const { return get<HeaderMenuBar>("CheatMenuBar"); }

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "hook/tab_hook.h"
-#include "page_grab.h"
+#include "page_helpers.h"
 #include "platform/fake_process_memory.h"
 #include "platform/linux_process_memory.h"
 #include "platform/scripted_dialogs.h"
@@ -59,11 +59,7 @@ struct Gui {
     HookTab* tab() const { return static_cast<HookTab*>(window->page(0)); }
     template <typename W>
     W* get(const char* name) const {
-        W* w = tab()->findChild<W*>(QString::fromLatin1(name));
-        if (w == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return w;
+        return FindControl<W>(tab(), name);
     }
     // Radio buttons and check boxes take clicks on their mark and text only, so those are
     // clicked on the mark.

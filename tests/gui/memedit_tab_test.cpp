@@ -14,7 +14,7 @@
 
 #include "hook/ram_address.h"
 #include "memedit/tab_memedit.h"
-#include "page_grab.h"
+#include "page_helpers.h"
 #include "platform/fake_process_memory.h"
 #include "platform/linux_process_memory.h"
 #include "platform/scripted_dialogs.h"

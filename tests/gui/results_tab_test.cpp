@@ -14,7 +14,7 @@
 #include <memory>
 #include <sstream>
 
-#include "page_grab.h"
+#include "page_helpers.h"
 #include "platform/fake_process_memory.h"
 #include "platform/linux_process_memory.h"
 #include "platform/scripted_dialogs.h"
@@ -89,11 +89,7 @@ struct Page {
 
     template <typename W>
     W* get(const char* name) const {
-        W* w = tab->findChild<W*>(QString::fromLatin1(name));
-        if (w == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return w;
+        return FindControl<W>(tab.get(), name);
     }
     QTableWidget* list() const { return get<QTableWidget>("ResultsList"); }
     QTableWidget* codes() const { return get<QTableWidget>("ActiveCodes"); }

@@ -22,7 +22,7 @@
 #include <iterator>
 #include <thread>
 
-#include "page_grab.h"
+#include "page_helpers.h"
 #include "platform/linux_process_memory.h"
 #include "platform/scripted_dialogs.h"
 #include "practice_process.h"
@@ -89,11 +89,7 @@ struct Gui {
     std::string folder() const { return std::string(FieldText(state->Settings.DumpFolder)); }
     template <typename W>
     W* get(const char* name) const {
-        W* w = tab()->findChild<W*>(QString::fromLatin1(name));
-        if (w == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return w;
+        return FindControl<W>(tab(), name);
     }
     void click(const char* button) const {
         QTest::mouseClick(get<QPushButton>(button), Qt::LeftButton);
