@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "shell/bits.h"
-#include "shell/values.h"
+#include "core/base/bits.h"
+#include "core/base/values.h"
 
 namespace {
 

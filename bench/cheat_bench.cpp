@@ -3,14 +3,14 @@
 #include <benchmark/benchmark.h>
 #include <sys/uio.h>
 
-#include "cheats/cheat_engine.h"
-#include "cheats/code_text.h"
-#include "hook/ram_access.h"
-#include "platform/key_state.h"
-#include "platform/linux_process_memory.h"
-#include "platform/scripted_dialogs.h"
+#include "core/base/fixed_text.h"
+#include "core/cheats/cheat_engine.h"
+#include "core/cheats/code_text.h"
+#include "core/hook/ram_access.h"
+#include "core/platform/key_state.h"
+#include "core/platform/linux_process_memory.h"
+#include "core/platform/scripted_dialogs.h"
 #include "practice_target.h"
-#include "shell/fixed_text.h"
 
 namespace {
 

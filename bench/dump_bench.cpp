@@ -14,11 +14,11 @@
 #include <memory>
 #include <string>
 
-#include "hook/dump.h"
-#include "platform/linux_process_memory.h"
-#include "platform/scripted_dialogs.h"
+#include "core/base/fixed_text.h"
+#include "core/hook/dump.h"
+#include "core/platform/linux_process_memory.h"
+#include "core/platform/scripted_dialogs.h"
 #include "practice_target.h"
-#include "shell/fixed_text.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <benchmark/benchmark.h>
 #include <sys/uio.h>
 
-#include "hook/ram_access.h"
-#include "memedit/mem_view.h"
-#include "platform/linux_process_memory.h"
-#include "platform/scripted_dialogs.h"
+#include "core/base/fixed_text.h"
+#include "core/hook/ram_access.h"
+#include "core/memview/mem_view.h"
+#include "core/platform/linux_process_memory.h"
+#include "core/platform/scripted_dialogs.h"
 #include "practice_target.h"
-#include "shell/fixed_text.h"
 
 namespace {
 

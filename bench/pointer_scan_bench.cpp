@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "hook/modules.h"
-#include "hook/pointer_scan.h"
-#include "platform/linux_process_memory.h"
+#include "core/hook/modules.h"
+#include "core/hook/pointer_scan.h"
+#include "core/platform/linux_process_memory.h"
 
 extern char** environ;
 

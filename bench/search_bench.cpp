@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <random>
 
-#include "platform/scripted_dialogs.h"
-#include "search/pass.h"
-#include "search/results_list.h"
-#include "search/search_file.h"
-#include "shell/fixed_text.h"
+#include "core/base/fixed_text.h"
+#include "core/platform/scripted_dialogs.h"
+#include "core/search/pass.h"
+#include "core/search/results_list.h"
+#include "core/search/search_file.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "platform/linux_process_memory.h"
-#include "platform/scripted_dialogs.h"
+#include "core/base/fixed_text.h"
+#include "core/chain/search_chain.h"
+#include "core/platform/linux_process_memory.h"
+#include "core/platform/scripted_dialogs.h"
 #include "practice_target.h"
-#include "searchtab/search_chain.h"
-#include "shell/fixed_text.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "hook/ram_address.h"
-#include "hook/ram_io.h"
+#include "core/hook/ram_address.h"
+#include "core/hook/ram_io.h"
 
 // A small emulated RAM for running code engines under the fuzzer. The engines must keep every
 // access inside [0, limit] and within their transfer budget; anything else aborts.

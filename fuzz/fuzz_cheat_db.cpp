@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "cheats/cheat_db.h"
-#include "cheats/cheat_engine.h"
-#include "cheats/code_text.h"
+#include "core/cheats/cheat_db.h"
+#include "core/cheats/cheat_engine.h"
+#include "core/cheats/code_text.h"
+#include "core/platform/key_state.h"
+#include "core/platform/scripted_dialogs.h"
 #include "fuzz_bounded_ram.h"
 #include "fuzz_input_file.h"
-#include "platform/key_state.h"
-#include "platform/scripted_dialogs.h"
 
 namespace {
 

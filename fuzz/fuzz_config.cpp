@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/base/fixed_text.h"
+#include "core/platform/scripted_dialogs.h"
+#include "core/settings/preset_store.h"
+#include "core/settings/settings_file.h"
 #include "fuzz_input_file.h"
-#include "platform/scripted_dialogs.h"
-#include "settings/preset_store.h"
-#include "settings/settings_file.h"
-#include "shell/fixed_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Loading creates the dump folder the file names; keep the fuzzer from making folders

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/base/fileio.h"
+#include "core/platform/scripted_dialogs.h"
 #include "fuzz_input_file.h"
-#include "platform/scripted_dialogs.h"
-#include "shell/fileio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {

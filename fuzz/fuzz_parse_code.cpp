@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cheats/cheat_engine.h"
-#include "cheats/code_text.h"
+#include "core/cheats/cheat_engine.h"
+#include "core/cheats/code_text.h"
+#include "core/platform/key_state.h"
+#include "core/settings/config.h"
 #include "fuzz_bounded_ram.h"
-#include "platform/key_state.h"
-#include "settings/config.h"
 
 namespace {
 

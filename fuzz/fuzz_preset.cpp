@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/base/fixed_text.h"
+#include "core/platform/scripted_dialogs.h"
+#include "core/settings/preset_store.h"
 #include "fuzz_input_file.h"
-#include "platform/scripted_dialogs.h"
-#include "settings/preset_store.h"
-#include "shell/fixed_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInputFile input(data, size);

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/platform/scripted_dialogs.h"
+#include "core/search/results_list.h"
+#include "core/search/search_file.h"
 #include "fuzz_input_file.h"
-#include "platform/scripted_dialogs.h"
-#include "search/results_list.h"
-#include "search/search_file.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <string>
 
 #include "core.h"
+#include "core/base/fixed_text.h"
+#include "core/settings/config.h"
 #include "layout.h"
-#include "settings/config.h"
-#include "shell/fixed_text.h"
 
 namespace {
 

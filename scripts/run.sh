@@ -3,7 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build
+# Only what runs here: the window, the command line and the practice target (the tests and
+# benchmarks are scripts/test.sh's).
+scripts/build.sh build --target trawler trawler-cli trawler-practice
 
 # Without a display there is no window to open: show the same work from the command line.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

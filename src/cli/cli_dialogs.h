@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <deque>
 
-#include "platform/user_dialogs.h"
+#include "core/platform/user_dialogs.h"
 
 // The command line's dialogs: messages go to stderr with their caption, file questions are
 // answered by the paths given as arguments, and nothing ever waits for a person.

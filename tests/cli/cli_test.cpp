@@ -9,10 +9,10 @@
 #include <cstring>
 #include <thread>
 
-#include "hook/modules.h"
-#include "platform/linux_process_memory.h"
-#include "searchtab/search_chain.h"
-#include "settings/preset_store.h"
+#include "core/chain/search_chain.h"
+#include "core/hook/modules.h"
+#include "core/platform/linux_process_memory.h"
+#include "core/settings/preset_store.h"
 #include "support/hook_fixture.h"
 #include "support/practice_target.h"
 #include "support/temp_dir.h"

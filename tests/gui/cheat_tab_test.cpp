@@ -14,19 +14,19 @@
 #include <fstream>
 #include <functional>
 
-#include "cheats/tab_cheat.h"
+#include "core/base/fixed_text.h"
+#include "core/platform/fake_process_memory.h"
+#include "core/platform/linux_process_memory.h"
+#include "core/platform/scripted_dialogs.h"
+#include "core/platform/scripted_keys.h"
+#include "core/settings/settings_file.h"
+#include "gui/app_state.h"
+#include "gui/cheats/tab_cheat.h"
+#include "gui/main_window.h"
+#include "gui/widgets/combo_menu.h"
+#include "gui/widgets/qt_user_dialogs.h"
 #include "page_helpers.h"
-#include "platform/fake_process_memory.h"
-#include "platform/linux_process_memory.h"
-#include "platform/qt_user_dialogs.h"
-#include "platform/scripted_dialogs.h"
-#include "platform/scripted_keys.h"
 #include "practice_process.h"
-#include "settings/settings_file.h"
-#include "shell/app_state.h"
-#include "shell/combo_menu.h"
-#include "shell/fixed_text.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -16,19 +16,19 @@
 #include <functional>
 #include <thread>
 
-#include "hook/permission_panel.h"
-#include "hook/pointer_paths_dialog.h"
-#include "hook/tab_hook.h"
+#include "core/base/fixed_text.h"
+#include "core/platform/fake_process_memory.h"
+#include "core/platform/linux_process_memory.h"
+#include "core/platform/scripted_dialogs.h"
+#include "core/settings/preset_store.h"
+#include "core/settings/settings_file.h"
+#include "gui/app_state.h"
+#include "gui/hook/permission_panel.h"
+#include "gui/hook/pointer_paths_dialog.h"
+#include "gui/hook/tab_hook.h"
+#include "gui/main_window.h"
 #include "page_helpers.h"
-#include "platform/fake_process_memory.h"
-#include "platform/linux_process_memory.h"
-#include "platform/scripted_dialogs.h"
 #include "practice_process.h"
-#include "settings/preset_store.h"
-#include "settings/settings_file.h"
-#include "shell/app_state.h"
-#include "shell/fixed_text.h"
-#include "shell/main_window.h"
 #include "support/fake_proc.h"
 
 namespace {

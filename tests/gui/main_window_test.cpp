@@ -5,13 +5,13 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "platform/fake_process_memory.h"
-#include "platform/scripted_dialogs.h"
-#include "settings/settings_file.h"
-#include "shell/app_state.h"
-#include "shell/edit_values.h"
-#include "shell/fixed_text.h"
-#include "shell/main_window.h"
+#include "core/base/fixed_text.h"
+#include "core/platform/fake_process_memory.h"
+#include "core/platform/scripted_dialogs.h"
+#include "core/settings/settings_file.h"
+#include "gui/app_state.h"
+#include "gui/main_window.h"
+#include "gui/widgets/edit_values.h"
 
 class MainWindowTest : public QObject {
     Q_OBJECT

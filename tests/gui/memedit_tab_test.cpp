@@ -12,18 +12,18 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "hook/ram_address.h"
-#include "memedit/tab_memedit.h"
+#include "core/base/fixed_text.h"
+#include "core/hook/ram_address.h"
+#include "core/platform/fake_process_memory.h"
+#include "core/platform/linux_process_memory.h"
+#include "core/platform/scripted_dialogs.h"
+#include "core/settings/preset_store.h"
+#include "core/settings/settings_file.h"
+#include "gui/app_state.h"
+#include "gui/memedit/tab_memedit.h"
+#include "gui/widgets/combo_menu.h"
 #include "page_helpers.h"
-#include "platform/fake_process_memory.h"
-#include "platform/linux_process_memory.h"
-#include "platform/scripted_dialogs.h"
 #include "practice_process.h"
-#include "settings/preset_store.h"
-#include "settings/settings_file.h"
-#include "shell/app_state.h"
-#include "shell/combo_menu.h"
-#include "shell/fixed_text.h"
 
 namespace {
 

@@ -15,18 +15,18 @@
 #include <memory>
 #include <sstream>
 
+#include "core/base/fixed_text.h"
+#include "core/platform/fake_process_memory.h"
+#include "core/platform/linux_process_memory.h"
+#include "core/platform/scripted_dialogs.h"
+#include "core/search/pass.h"
+#include "core/search/search_file.h"
+#include "core/settings/settings_file.h"
+#include "gui/app_state.h"
+#include "gui/results/tab_results.h"
+#include "gui/widgets/combo_menu.h"
 #include "page_helpers.h"
-#include "platform/fake_process_memory.h"
-#include "platform/linux_process_memory.h"
-#include "platform/scripted_dialogs.h"
 #include "practice_process.h"
-#include "results/tab_results.h"
-#include "search/pass.h"
-#include "search/search_file.h"
-#include "settings/settings_file.h"
-#include "shell/app_state.h"
-#include "shell/combo_menu.h"
-#include "shell/fixed_text.h"
 
 namespace {
 

@@ -22,17 +22,17 @@
 #include <iterator>
 #include <thread>
 
+#include "core/base/fixed_text.h"
+#include "core/platform/linux_process_memory.h"
+#include "core/platform/scripted_dialogs.h"
+#include "core/search/search_file.h"
+#include "core/settings/settings_file.h"
+#include "gui/app_state.h"
+#include "gui/main_window.h"
+#include "gui/search/tab_codesearch.h"
+#include "gui/widgets/combo_menu.h"
 #include "page_helpers.h"
-#include "platform/linux_process_memory.h"
-#include "platform/scripted_dialogs.h"
 #include "practice_process.h"
-#include "search/search_file.h"
-#include "searchtab/tab_codesearch.h"
-#include "settings/settings_file.h"
-#include "shell/app_state.h"
-#include "shell/combo_menu.h"
-#include "shell/fixed_text.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "hook/permission_doctor.h"
+#include "core/hook/permission_doctor.h"
 
 // A /proc tree in a folder, holding what the permission doctor reads. No test framework here, so
 // the GUI tests use it too.

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "hook/dump.h"
-#include "hook/hook_session.h"
-#include "hook/ram_access.h"
-#include "platform/fake_process_memory.h"
-#include "platform/scripted_dialogs.h"
-#include "shell/fixed_text.h"
+#include "core/base/fixed_text.h"
+#include "core/hook/dump.h"
+#include "core/hook/hook_session.h"
+#include "core/hook/ram_access.h"
+#include "core/platform/fake_process_memory.h"
+#include "core/platform/scripted_dialogs.h"
 
 // Records the hook events for tests to check.
 class RecordedHookEvents : public HookEvents {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/linux_process_memory.h"
+#include "core/platform/linux_process_memory.h"
 
 // The practice target is built with the tests' flags. Under AddressSanitizer it carries the
 // sanitizer's shadow: terabytes of writable mappings that no whole-process dump can hold, which

@@ -1,0 +1,102 @@
+#include "cli/commands.h"
+
+#include <cstdio>
+#include <map>
+
+#include "cli/output.h"
+#include "cli/session.h"
+#include "core/base/values.h"
+#include "core/chain/search_chain.h"
+#include "core/results/export.h"
+#include "core/search/results_list.h"
+
+namespace {
+
+bool LoadResults(Session& s, ResultsList& list) {
+    SearchChain chain(*s.hook, *s.ram, *s.settings);
+    if (!chain.RestoreChain() || chain.Steps() == 0) {
+        std::fprintf(stderr, "trawler-cli: no search chain in %s\n", chain.Folder().c_str());
+        return false;
+    }
+    return list.LoadResultsList(s.dialogs, chain.Folder(), chain.Steps()) > 0 || list.loaded();
+}
+
+}  // namespace
+
+int CmdResults(Session& s, const Args& args) {
+    const std::map<std::string, std::uint32_t> views = {{"hex", IDM_VIEW_HEX},
+                                                        {"dec", IDM_VIEW_DEC_UNSIGNED},
+                                                        {"sdec", IDM_VIEW_DEC_SIGNED},
+                                                        {"float", IDM_VIEW_FLOAT}};
+    const auto view = views.find(args.get("--view", "hex"));
+    if (view == views.end())
+        return Usage("--view must be hex, dec, sdec or float");
+    const long long page = std::atoll(args.get("--page", "0").c_str());
+    const long long rows = std::atoll(args.get("--rows", "20").c_str());
+    if (page < 0 || rows <= 0)
+        return Usage("--page and --rows take counts");
+    ResultsList list;
+    if (!LoadResults(s, list))
+        return kFailed;
+    const auto first =
+        ResPageFirst(page * rows, list.MaxResNum(), static_cast<std::uint64_t>(rows));
+    const auto shown =
+        first ? list.Page(static_cast<std::uint64_t>(*first), static_cast<std::uint64_t>(rows))
+              : std::vector<ResultsList::Row>{};
+    if (args.has("--json")) {
+        std::printf("{\"results\": %llu, \"steps\": [",
+                    static_cast<unsigned long long>(list.MaxResNum()));
+        for (std::size_t k = 0; k < list.StepNumbers().size(); ++k) {
+            std::printf("%s%u", k ? ", " : "", list.StepNumbers()[k]);
+        }
+        std::printf("], \"rows\": [");
+        for (std::size_t r = 0; r < shown.size(); ++r) {
+            std::printf("%s{\"address\": %llu, \"values\": [", r ? ", " : "",
+                        static_cast<unsigned long long>(shown[r].Address));
+            for (std::size_t k = 0; k < shown[r].Values.size(); ++k) {
+                std::printf("%s%s", k ? ", " : "",
+                            Json(FormatResValue(view->second, list.ValueSize(), shown[r].Values[k]))
+                                .c_str());
+            }
+            std::printf("]}");
+        }
+        std::printf("]}\n");
+        return kOk;
+    }
+    std::printf("%llu results\nAddress ", static_cast<unsigned long long>(list.MaxResNum()));
+    for (unsigned step : list.StepNumbers())
+        std::printf(" %8u", step);
+    std::printf("\n");
+    for (const auto& row : shown) {
+        std::printf("%s", AddressText(row.Address).c_str());
+        for (std::uint64_t v : row.Values) {
+            std::printf(" %8s", FormatResValue(view->second, list.ValueSize(), v).c_str());
+        }
+        std::printf("\n");
+    }
+    return kOk;
+}
+
+int CmdExport(Session& s, const Args& args) {
+    const std::map<std::string, std::uint32_t> kinds = {{"hex", IDM_EXPORT_HEX_ALL},
+                                                        {"dec", IDM_EXPORT_DEC_UNSIGNED_ALL},
+                                                        {"sdec", IDM_EXPORT_DEC_SIGNED_ALL},
+                                                        {"float", IDM_EXPORT_FLOAT_ALL},
+                                                        {"codes", IDM_EXPORT_CODES_ALL}};
+    const auto kind = kinds.find(args.get("--format", "hex"));
+    if (kind == kinds.end())
+        return Usage("--format must be hex, dec, sdec, float or codes");
+    if (args.positional.empty())
+        return Usage("export needs a FILE");
+    int column = args.has("--column") ? std::atoi(args.get("--column").c_str()) : -1;
+    if (kind->second == IDM_EXPORT_CODES_ALL && column < 0)
+        column = 0;
+    ResultsList list;
+    if (!LoadResults(s, list))
+        return kFailed;
+    const std::uint64_t n = ExportResults(s.dialogs, list, column, kind->second,
+                                          s.preset().GameSystem, args.positional[0]);
+    std::printf("%llu results written to %s\n", static_cast<unsigned long long>(n),
+                args.positional[0].c_str());
+    return n > 0 || list.MaxResNum() == 0 ? kOk : kFailed;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cli/cli_args.h"
+#include "cli/cli_dialogs.h"
+#include "core/hook/hook_events.h"
+#include "core/hook/hook_session.h"
+#include "core/hook/ram_access.h"
+#include "core/platform/linux_process_memory.h"
+#include "core/settings/config.h"
+
+// What every command works with: the window's Trw.cfg, its working preset and a hook on the
+// emulator's process.
+struct Session {
+    std::unique_ptr<ConfigData> settings = std::make_unique<ConfigData>();
+    std::unique_ptr<ConfigData> defaults = std::make_unique<ConfigData>();
+    std::unique_ptr<PresetExts> ext = std::make_unique<PresetExts>();
+    std::string iniFile;
+    LinuxProcessMemory memory;
+    CliDialogs dialogs;
+    NoHookEvents events;
+    std::unique_ptr<HookSession> hook;
+    std::unique_ptr<RamAccess> ram;
+
+    Session();
+    const Preset& preset() const { return settings->CurrPreset; }
+
+    // Hooks --pid, or the first running process of the working preset's executable.
+    bool Attach(const Args& args);
+};

@@ -1,0 +1,285 @@
+#include "core/hook/dump.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "core/base/fileio.h"
+#include "core/base/fixed_text.h"
+#include "core/hook/region_walk.h"
+
+namespace {
+
+// Regions are read in pieces of this size, so memory stays small whatever the region.
+constexpr std::size_t kChunk = 16 << 20;
+
+std::string RegionFailure(const char* step, int error, std::uint64_t address, std::uint64_t size) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Unable to dump RAM from process (DumpRAM, %s) -- Error %u\nAddress: "
+                  "%08llX\nRegion Size: %llX",
+                  step, static_cast<unsigned>(error), static_cast<unsigned long long>(address),
+                  static_cast<unsigned long long>(size));
+    return text;
+}
+
+// The one map entry of a window dump, or none, by game system.
+std::vector<MapEntry> WindowMap(std::uint32_t system, std::uint32_t valueSize) {
+    switch (system) {
+        case SYSTEM_N64:
+            return {{0, 0x80000000, 0x800000}};
+        case SYSTEM_PSX:
+            return {{0, valueSize == 1 ? 0x30000000u : 0x80000000u, 0x200000}};
+        case SYSTEM_GBA_WRAM:
+            return {{0, 0x02000000, 0x3FFFF}};
+        case SYSTEM_GBA_IRAM:
+            return {{0, 0x03000000, 0x7FFF}};
+        case SYSTEM_NDS:
+            return {{0, 0x02000000, 0x3FFFFF}};
+        default:
+            return {};
+    }
+}
+
+// Whether [base, base + size) is mapped without a gap, so a huge RamSize is refused before
+// anything is allocated for it.
+bool Mapped(ProcessMemory& memory, int pid, std::uint64_t base, std::uint64_t size) {
+    const auto regions = memory.regions(pid);
+    if (!regions) {
+        return false;
+    }
+    std::uint64_t at = base;
+    const std::uint64_t end = base + size;
+    for (const MemoryRegion& r : *regions) {
+        if (r.Base <= at && at < r.Base + r.Size) {
+            at = r.Base + r.Size;
+            if (at >= end) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class DumpWriter {
+  public:
+    DumpWriter(ProcessMemory& memory, int pid, AtomicFile& dump, DumpStats& stats)
+        : memory_(memory), pid_(pid), dump_(dump), stats_(stats) {}
+
+    // Copies a region into the dump; a part that cannot be read is written as zeros so the
+    // offsets after it stay in place. False when nothing of it could be read.
+    bool copy(std::uint64_t address, std::uint64_t size) {
+        bool anyRead = false;
+        bool allRead = true;
+        for (std::uint64_t done = 0; done < size;) {
+            const std::size_t length =
+                static_cast<std::size_t>(std::min<std::uint64_t>(size - done, kChunk));
+            buffer_.resize(length);
+            const IoResult r = memory_.read(pid_, address + done, buffer_.data(), length);
+            if (r.ok(length)) {
+                anyRead = true;
+            } else {
+                allRead = false;
+                lastError = r.Error;
+                std::fill(buffer_.begin(), buffer_.end(), 0);
+            }
+            dump_.write(buffer_.data(), length);
+            done += length;
+        }
+        if (!allRead) {
+            ++stats_.UnreadableRegions;
+        }
+        return anyRead;
+    }
+    int lastError = 0;
+
+  private:
+    ProcessMemory& memory_;
+    int pid_;
+    AtomicFile& dump_;
+    DumpStats& stats_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64_t base) {
+    const Preset& p = session.CurrPreset;
+    UserDialogs& dialogs = session.dialogs();
+    const std::uint32_t size = p.RamSize;
+    // The buffer keeps its capacity between dumps: reading into fresh pages costs far more.
+    RamInfo.NewData.clear();
+    if (size == 0 || !Mapped(session.memory(), session.pid(), base, size)) {
+        dialogs.error(ErrorText("Unable to dump RAM from process (DumpRAM, 1) -- Error %u",
+                                size == 0 ? EINVAL : EFAULT));
+        return 0;
+    }
+    try {
+        RamInfo.NewData.resize(std::size_t{size} + 1);
+    } catch (const std::bad_alloc&) {
+        dialogs.error(
+            ErrorText("Unable to allocate ramdata memory (DumpRAM, 1) -- Error %u", ENOMEM));
+        return 0;
+    }
+    const IoResult r = session.memory().read(session.pid(), base, RamInfo.NewData.data(), size);
+    if (!r.ok(size)) {
+        dialogs.error(ErrorText("Unable to dump RAM from process (DumpRAM, 1) -- Error %u",
+                                static_cast<unsigned>(r.Error ? r.Error : EFAULT)));
+        RamInfo.NewData = {};
+        return 0;
+    }
+    SaveFile(dialogs, RamInfo.NewData.data(), size, std::string(FieldText(RamInfo.New.DumpPath)), 0,
+             nullptr);
+    // A map that cannot be written only means the dump has no map.
+    const std::vector<MapEntry> entries = WindowMap(p.GameSystem, RamInfo.New.ValueSize);
+    if (FieldText(RamInfo.New.MapPath).empty()) {
+        RamInfo.New.HasMap = 0;  // a dump saved on its own, with no map asked for
+        return size;
+    }
+    AtomicFile map;
+    const bool written = map.open(std::string(FieldText(RamInfo.New.MapPath))) &&
+                         map.write(entries.data(), entries.size() * sizeof(MapEntry)) &&
+                         map.commit();
+    RamInfo.New.HasMap = written && !entries.empty() ? 1 : 0;
+    return size;
+}
+
+std::uint32_t FullProcessDump(HookSession& session, RamInfoData& RamInfo, DumpStats& stats) {
+    UserDialogs& dialogs = session.dialogs();
+    ProcessMemory& memory = session.memory();
+    // The regions come first, so a dump that cannot be made is refused before a file is written.
+    std::vector<WideMapEntry> regions;
+    const std::uint8_t oldForm = RamInfo.Old.HasMap;
+    const bool reuse = oldForm == MAP_NARROW || oldForm == MAP_WIDE;
+    if (reuse) {
+        // The regions of the step compared with, in its order, so both dumps line up.
+        RamInfo.MapSize = static_cast<std::uint32_t>(LoadDumpMap(
+            dialogs, std::string(FieldText(RamInfo.Old.MapPath)), oldForm, RamInfo.MapData));
+        if (RamInfo.MapSize == 0) {
+            return 0;
+        }
+        regions = MapEntries(RamInfo.MapData.data(), RamInfo.MapSize, oldForm);
+    } else {
+        const RegionWalk walk = WalkWritableRegions(memory, session.pid());
+        stats.SkippedUnreadable = walk.SkippedUnreadable;
+        for (const MemoryRegion& region : walk.Regions) {
+            regions.push_back({0, region.Base, region.Size});
+        }
+    }
+    std::uint64_t total = 0;
+    std::uint8_t form = MAP_NARROW;
+    constexpr std::uint64_t kMost = ~std::uint64_t{0};
+    for (WideMapEntry& region : regions) {
+        region.Offset = total;
+        total = region.Size > kMost - total ? kMost : total + region.Size;  // never wraps
+        if (NeedsWideMap(region.Address, region.Size)) {
+            form = MAP_WIDE;
+        }
+    }
+    if (total > 0xFFFFFFFFu) {
+        char text[300];
+        std::snprintf(text, sizeof text,
+                      "The process has %llu bytes of writable memory, more than a dump can hold "
+                      "(4 GiB less one byte). Use a preset with a RAM window instead of the full "
+                      "process. (DumpRAM, 4)",
+                      static_cast<unsigned long long>(total));
+        dialogs.error(text);
+        return 0;
+    }
+    AtomicFile dump;
+    if (!dump.open(std::string(FieldText(RamInfo.New.DumpPath)))) {
+        dialogs.error(ErrorText("Unable to open dump file (DumpRAM,1) -- Error %u",
+                                static_cast<unsigned>(dump.error())));
+        return 0;
+    }
+    AtomicFile map;
+    if (!map.open(std::string(FieldText(RamInfo.New.MapPath)))) {
+        dialogs.error(ErrorText("Unable to open map file (DumpRAM,1) -- Error %u",
+                                static_cast<unsigned>(map.error())));
+        return 0;
+    }
+    RamInfo.New.HasMap = form;
+    DumpWriter writer(memory, session.pid(), dump, stats);
+    bool anyRead = false;
+    for (const WideMapEntry& region : regions) {
+        const std::vector<std::uint8_t> entry = MapEntryBytes(region, form);
+        map.write(entry.data(), entry.size());
+        anyRead = writer.copy(region.Address, region.Size) || anyRead;
+    }
+    if (reuse && !anyRead) {
+        const WideMapEntry last = regions.empty() ? WideMapEntry{} : regions.back();
+        dialogs.error(RegionFailure("2", writer.lastError, last.Address, last.Size));
+        return 0;
+    }
+    // A process that ended during the dump left zeros where its memory was: no dump at all.
+    if (!session.VerifyHook()) {
+        dialogs.error("ProcessID no longer valid. Unable to read memory (DumpRAM, 1)");
+        return 0;
+    }
+    if (!dump.commit() || !map.commit()) {
+        const int error = dump.error() ? dump.error() : map.error();
+        dialogs.error(ErrorText("Unable to write dump file (DumpRAM,2) -- Error %u",
+                                static_cast<unsigned>(error)));
+        return 0;
+    }
+    return static_cast<std::uint32_t>(total);
+}
+
+}  // namespace
+
+int FreeRamInfo(RamInfoData& RamInfo) {
+    RamInfo.NewData = {};
+    RamInfo.OldData = {};
+    RamInfo.NewFile.reset();
+    RamInfo.OldFile.reset();
+    RamInfo.MapData = {};
+    RamInfo.Results = {};
+    RamInfo.MapSize = 0;
+    std::memset(&RamInfo.Old, 0, sizeof RamInfo.Old);
+    std::memset(&RamInfo.New, 0, sizeof RamInfo.New);
+    return 0;
+}
+
+std::uint32_t DumpRAM(RamAccess& ram, HookSession& session, RamInfoData& RamInfo,
+                      DumpStats* stats) {
+    UserDialogs& dialogs = session.dialogs();
+    const Preset& p = session.CurrPreset;
+    if (!session.VerifyHook()) {
+        dialogs.error("ProcessID no longer valid. Unable to read memory (DumpRAM, 1)");
+        return 0;
+    }
+    std::uint64_t base = 0;
+    if (p.GameSystem == SYSTEM_NDS) {
+        base = ram.FindNDSRAM(true);
+        if (base == 0) {
+            dialogs.error(ErrorText(
+                "Unable to verify NDS RAM start location (DumpRAM, 1) -- Error %u", ENOENT));
+            return 0;
+        }
+    } else if (const PresetExt* ext = session.CurrPresetExt;
+               ext && ext->used() && StillExtended(p) && p.FullProcess != 1) {
+        if (!ram.RamBase(base)) {
+            dialogs.error("Unable to find the RAM at " + DescribePresetExt(*ext) +
+                          ": the module is not loaded or a pointer on the way cannot be read. "
+                          "(DumpRAM, 1)");
+            return 0;
+        }
+    } else if (p.RamStartType == RAMSTART_POINTER) {
+        std::uint32_t pointer = 0;
+        const IoResult r = session.memory().read(session.pid(), p.RamStart, &pointer, 4);
+        if (!r.ok(4)) {
+            dialogs.error(ErrorText("Unable to read pointer (DumpRAM, 1) -- Error %u",
+                                    static_cast<unsigned>(r.Error ? r.Error : EFAULT)));
+            return 0;
+        }
+        base = pointer;
+    } else {
+        base = p.RamStart;
+    }
+    DumpStats local;
+    DumpStats& counts = stats ? *stats : local;
+    counts = {};
+    if (p.FullProcess == 1) {
+        return FullProcessDump(session, RamInfo, counts);
+    }
+    return WindowDump(session, RamInfo, base);
+}

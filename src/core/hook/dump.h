@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "core/base/huge_pages.h"
+#include "core/hook/dump_map.h"
+#include "core/hook/ram_access.h"
+
+// The description of one dump; also the 540-byte header of a search file.
+struct DumpInfo {
+    char DumpPath[260];
+    char MapPath[260];
+    std::uint8_t HasMap;  // MapForms: 0 no map, 1 12-byte entries, 2 wide entries
+    std::uint8_t pad0[3];
+    std::uint32_t DumpByteOrder;
+    std::uint32_t ValueSize;
+    std::uint32_t DumpSize;
+    std::uint32_t ResultCount;
+};
+static_assert(std::is_trivially_copyable_v<DumpInfo> && std::is_standard_layout_v<DumpInfo>);
+static_assert(sizeof(DumpInfo) == 540);
+static_assert(offsetof(DumpInfo, DumpPath) == 0);
+static_assert(offsetof(DumpInfo, MapPath) == 260);
+static_assert(offsetof(DumpInfo, HasMap) == 520);
+static_assert(offsetof(DumpInfo, DumpByteOrder) == 524);
+static_assert(offsetof(DumpInfo, ValueSize) == 528);
+static_assert(offsetof(DumpInfo, DumpSize) == 532);
+static_assert(offsetof(DumpInfo, ResultCount) == 536);
+
+enum AccessModes : std::uint32_t { ACCESSMODE_ARRAY = 1, ACCESSMODE_FILE = 2 };
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// The working state of one search command.
+struct RamInfoData {
+    std::uint32_t AccessMode = 0;
+    DumpBuffer NewData;
+    DumpBuffer OldData;
+    FilePtr NewFile;
+    FilePtr OldFile;
+    std::vector<std::uint8_t> Results;
+    std::vector<std::uint8_t> MapData;
+    std::uint32_t MapSize = 0;
+    DumpInfo Old{};
+    DumpInfo New{};
+};
+
+// Releases everything but AccessMode.
+int FreeRamInfo(RamInfoData& RamInfo);
+
+struct DumpStats {
+    int SkippedUnreadable = 0;  // device and kernel mappings
+    int UnreadableRegions = 0;  // listed regions whose read failed; zeros stand in for them
+};
+
+// Dumps the RAM of the hooked process to RamInfo.New.DumpPath and describes it in
+// RamInfo.New.MapPath. Returns the bytes dumped, 0 after a message. A full-process dump writes
+// its map in the wide form (HasMap 2) only when a region reaches above 4 GiB, and is refused
+// before any file is written when it would hold more bytes than the 32-bit DumpSize can count.
+std::uint32_t DumpRAM(RamAccess& ram, HookSession& session, RamInfoData& RamInfo,
+                      DumpStats* stats = nullptr);

@@ -1,0 +1,72 @@
+#include "core/hook/hook_session.h"
+
+#include <cerrno>
+
+#include "core/base/fileio.h"
+#include "core/base/fixed_text.h"
+#include "core/base/values.h"
+#include "core/hook/launch.h"
+
+int HookSession::EnableTokenPrivilege(int pid) {
+    return memory_.checkAccess(pid) == 0 ? 1 : 0;
+}
+
+int HookSession::InitHook() {
+    const int pid = static_cast<int>(HookedProcess.dwProcessId);
+    const int access = memory_.checkAccess(pid);
+    if (access == EPERM || access == EACCES) {
+        dialogs_.error("Cannot get required privilege");
+        events_.hookRefused(pid);
+        return 1;
+    }
+    HookedProcess.hProcess = access == 0 ? HookedProcess.dwProcessId : 0;
+    std::string name = access == 0 ? memory_.moduleName(pid) : std::string();
+    name = name.substr(0, 79);
+    events_.hookChanged(std::string(APP_TITLE) + " - " + name, name);
+    return 0;
+}
+
+int HookSession::VerifyHook() {
+    if (HookedProcess.hProcess == 0 || HookedProcess.dwProcessId == 0) {
+        return 0;
+    }
+    const std::string name = memory_.moduleName(pid());
+    // A name that cannot be read does not match.
+    if (name.empty()) {
+        return 0;
+    }
+    return StringCompareCI(name, FieldText(CurrPreset.ProcessName)) == 0 ? 1 : 0;
+}
+
+int HookSession::ResetHook() {
+    HookedProcess = {};
+    events_.hookChanged(APP_TITLE, std::string());
+    return 0;
+}
+
+int HookSession::LaunchAndHook(const std::string& program, const std::string& winePath) {
+    const std::optional<LaunchPlan> plan = PlanLaunch(program, winePath);
+    if (!plan) {
+        dialogs_.error("Cannot start " + FileNameOf(program) +
+                       ": it is a Windows program and wine is not installed. Install wine "
+                       "(apt-get install wine) to run it. (LaunchAndHook)");
+        return 0;
+    }
+    const int pid = memory_.launch(plan->Program, plan->Arguments, plan->WorkingFolder);
+    if (pid <= 0) {
+        dialogs_.error(
+            ErrorText("Unable to start the program -- Error %u", static_cast<unsigned>(-pid)));
+        return 0;
+    }
+    const auto id = static_cast<std::uint32_t>(pid);
+    HookedProcess = {id, id, id, id};
+    // The preset stays as it was: the "Process Name" box is not touched.
+    events_.hookChanged(std::string(APP_TITLE) + " - " + FileNameOf(program), std::string());
+    // A launch is a hook without asking; a program that drops its rights (setuid, a sandbox
+    // launcher) can still refuse us, and then the page says why.
+    const int access = memory_.checkAccess(pid);
+    if (access == EPERM || access == EACCES) {
+        events_.hookRefused(pid);
+    }
+    return 1;
+}

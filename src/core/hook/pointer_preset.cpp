@@ -1,0 +1,64 @@
+#include "core/hook/pointer_preset.h"
+
+#include <map>
+
+#include "core/hook/ram_address.h"
+
+std::optional<std::uint64_t> RamStartFromValue(std::uint64_t processAddress,
+                                               std::uint32_t consoleAddress, std::uint32_t system,
+                                               std::uint32_t ramSize) {
+    const std::uint32_t prefix = GetSystemAddressMask(system, 4);
+    if (prefix != 0 && (consoleAddress & prefix) != prefix) {
+        return std::nullopt;  // not an address of that system's RAM
+    }
+    const std::uint64_t offset = consoleAddress & ~prefix;
+    if ((ramSize != 0 && offset > ramSize) || offset > processAddress ||
+        processAddress > HIGHEST_APP_ADDRESS) {
+        return std::nullopt;
+    }
+    return processAddress - offset;
+}
+
+PresetExt PresetExtFromPath(const PointerPath& path) {
+    PresetExt ext;
+    ext.Module = path.Module;
+    ext.Offset = path.ModuleOffset;
+    ext.RamStartType = path.Offsets.empty() ? RAMSTART_MODULE_OFFSET : RAMSTART_POINTER_PATH;
+    for (const std::uint64_t offset : path.Offsets) {
+        ext.Path.push_back(static_cast<std::int64_t>(offset));
+    }
+    return ext;
+}
+
+RestartCheck CheckPathsAfterRestart(ProcessMemory& memory, int pid,
+                                    const std::vector<PointerPath>& paths,
+                                    std::optional<std::uint64_t> expected) {
+    const std::vector<std::optional<std::uint64_t>> leads = ResolvePointerPaths(memory, pid, paths);
+    std::map<std::uint64_t, std::size_t> votes;
+    for (const std::optional<std::uint64_t>& lead : leads) {
+        if (lead) {
+            ++votes[*lead];
+        }
+    }
+    RestartCheck check;
+    if (expected) {
+        check.Target = *expected;
+    } else {
+        std::size_t best = 0;
+        for (const auto& [address, count] : votes) {
+            if (count > best) {
+                best = count;
+                check.Target = address;
+            }
+        }
+        if (best == 0) {
+            return check;
+        }
+    }
+    for (std::size_t i = 0; i < leads.size(); ++i) {
+        if (leads[i] == check.Target) {
+            check.Kept.push_back(i);
+        }
+    }
+    return check;
+}

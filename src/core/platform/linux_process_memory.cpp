@@ -1,0 +1,326 @@
+#include "core/platform/linux_process_memory.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string BaseName(std::string_view path) {
+    const auto cut = path.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool IsWineLoader(const std::string& name) {
+    return name.rfind("wine", 0) == 0 &&
+           (name == "wine" || name == "wine64" || name.find("preloader") != std::string::npos);
+}
+
+std::string ExePath(int pid) {
+    std::error_code ec;
+    auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    if (ec) {
+        return {};
+    }
+    std::string path = target.string();
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
+        path.resize(path.size() - deleted.size());
+    }
+    return path;
+}
+
+std::uint64_t ResidentBytes(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+        }
+    }
+    return 0;
+}
+
+std::uint32_t ProtectionOf(std::string_view perms) {
+    const bool r = perms.size() > 0 && perms[0] == 'r';
+    const bool w = perms.size() > 1 && perms[1] == 'w';
+    const bool x = perms.size() > 2 && perms[2] == 'x';
+    if (w) {
+        return x ? PROT_FLAG_EXECUTE_READWRITE : PROT_FLAG_READWRITE;
+    }
+    if (x) {
+        return r ? PROT_FLAG_EXECUTE_READ : PROT_FLAG_EXECUTE;
+    }
+    return r ? PROT_FLAG_READONLY : PROT_FLAG_NOACCESS;
+}
+
+// Device mappings (GPU buffers and the like) and the kernel's variable pages fail every read.
+bool NeverReadable(const std::string& name) {
+    if (name.rfind("/dev/", 0) == 0) {
+        return name.rfind("/dev/shm/", 0) != 0 && name != "/dev/zero" &&
+               name.rfind("/dev/zero ", 0) != 0;
+    }
+    return name == "[vvar]" || name == "[vvar_vclock]" || name == "[vsyscall]";
+}
+
+IoResult ProcMemTransfer(int pid, std::uint64_t address, void* buffer, std::size_t size,
+                         bool write) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/mem";
+    const int fd = ::open(path.c_str(), (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) {
+        return {0, errno};
+    }
+    std::size_t done = 0;
+    int error = 0;
+    while (done < size) {
+        const auto offset = static_cast<off_t>(address + done);
+        const ssize_t n = write
+                              ? ::pwrite(fd, static_cast<char*>(buffer) + done, size - done, offset)
+                              : ::pread(fd, static_cast<char*>(buffer) + done, size - done, offset);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return {done, done == size ? 0 : error};
+}
+
+}  // namespace
+
+std::string ProgramName(const std::string& exePath, const std::string& cmdline) {
+    const std::string name = BaseName(exePath);
+    if (!IsWineLoader(name)) {
+        return name;
+    }
+    // The first argument naming a Windows executable is the program Wine runs.
+    std::size_t start = 0;
+    while (start < cmdline.size()) {
+        std::size_t end = cmdline.find('\0', start);
+        if (end == std::string::npos) {
+            end = cmdline.size();
+        }
+        const std::string arg = cmdline.substr(start, end - start);
+        const std::string lower = Lower(arg);
+        if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".exe") == 0) {
+            return BaseName(arg);
+        }
+        start = end + 1;
+    }
+    return name;
+}
+
+std::optional<MemoryRegion> ParseMapsLine(const std::string& line) {
+    unsigned long long start = 0, end = 0, offset = 0, inode = 0;
+    char perms[8] = {};
+    char device[16] = {};
+    int nameAt = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx %7s %llx %15s %llu %n", &start, &end, perms, &offset,
+                    device, &inode, &nameAt) < 6 ||
+        end <= start) {
+        return std::nullopt;
+    }
+    MemoryRegion region{};
+    region.Base = start;
+    region.Size = end - start;
+    region.Protection = ProtectionOf(perms);
+    region.State = MEM_STATE_COMMIT;
+    region.Name = nameAt > 0 && static_cast<std::size_t>(nameAt) <= line.size()
+                      ? line.substr(static_cast<std::size_t>(nameAt))
+                      : std::string();
+    const bool fileBacked = !region.Name.empty() && region.Name.front() == '/';
+    region.Type =
+        !fileBacked ? MEM_TYPE_PRIVATE : (perms[2] == 'x' ? MEM_TYPE_IMAGE : MEM_TYPE_MAPPED);
+    region.Unreadable = NeverReadable(region.Name);
+    return region;
+}
+
+std::vector<ProcessEntry> LinuxProcessMemory::listProcesses() {
+    std::vector<ProcessEntry> entries;
+    std::error_code ec;
+    for (const auto& dir : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string id = dir.path().filename().string();
+        if (id.empty() || !std::all_of(id.begin(), id.end(), ::isdigit)) {
+            continue;
+        }
+        const int pid = std::atoi(id.c_str());
+        const std::string exe = ExePath(pid);
+        if (exe.empty()) {
+            continue;  // kernel threads, and processes we may not look at
+        }
+        const std::string name = ProgramName(exe, ReadWholeFile("/proc/" + id + "/cmdline"));
+        entries.push_back({pid, name, exe, ResidentBytes(pid)});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const ProcessEntry& a, const ProcessEntry& b) { return a.Pid < b.Pid; });
+    return entries;
+}
+
+std::string LinuxProcessMemory::exePath(int pid) {
+    return ExePath(pid);
+}
+
+int LinuxProcessMemory::pointerWidth(int pid) {
+    // The ELF class of the running executable; a 64-bit kernel runs both kinds.
+    unsigned char ident[5] = {};
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/exe").c_str(), "rb");
+    const bool read = f && std::fread(ident, 1, sizeof ident, f) == sizeof ident;
+    if (f) {
+        std::fclose(f);
+    }
+    return read &&
+                   std::memcmp(ident,
+                               "\x7f"
+                               "ELF",
+                               4) == 0 &&
+                   ident[4] == 1
+               ? 4
+               : 8;
+}
+
+std::string LinuxProcessMemory::moduleName(int pid) {
+    const std::string exe = ExePath(pid);
+    if (exe.empty()) {
+        return {};
+    }
+    // Timers ask for the name on every access: read the command line only under Wine.
+    if (!IsWineLoader(BaseName(exe))) {
+        return BaseName(exe);
+    }
+    return ProgramName(exe, ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline"));
+}
+
+int LinuxProcessMemory::checkAccess(int pid) {
+    if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) {
+        return ESRCH;
+    }
+    const auto maps = regions(pid);
+    if (!maps) {
+        return errno ? errno : EACCES;
+    }
+    for (const MemoryRegion& region : *maps) {
+        if (region.Protection & (PROT_FLAG_READONLY | PROT_FLAG_READWRITE | PROT_FLAG_EXECUTE_READ |
+                                 PROT_FLAG_EXECUTE_READWRITE) &&
+            !region.Unreadable) {
+            std::uint8_t byte = 0;
+            const IoResult r = read(pid, region.Base, &byte, 1);
+            return r.ok(1) ? 0 : (r.Error ? r.Error : EIO);
+        }
+    }
+    return EACCES;
+}
+
+IoResult LinuxProcessMemory::read(int pid, std::uint64_t address, void* buffer, std::size_t size) {
+    if (size == 0) {
+        return {0, 0};
+    }
+    iovec local{buffer, size};
+    iovec remote{reinterpret_cast<void*>(address), size};
+    const ssize_t n = ::process_vm_readv(pid, &local, 1, &remote, 1, 0);
+    if (n == static_cast<ssize_t>(size)) {
+        return {size, 0};
+    }
+    if (n < 0 && (errno == ENOSYS || errno == EPERM)) {
+        return ProcMemTransfer(pid, address, buffer, size, false);
+    }
+    return {n < 0 ? 0 : static_cast<std::size_t>(n), n < 0 ? errno : EFAULT};
+}
+
+IoResult LinuxProcessMemory::write(int pid, std::uint64_t address, const void* buffer,
+                                   std::size_t size) {
+    if (size == 0) {
+        return {0, 0};
+    }
+    iovec local{const_cast<void*>(buffer), size};
+    iovec remote{reinterpret_cast<void*>(address), size};
+    const ssize_t n = ::process_vm_writev(pid, &local, 1, &remote, 1, 0);
+    if (n == static_cast<ssize_t>(size)) {
+        return {size, 0};
+    }
+    // /proc/PID/mem also writes into read-only mappings, as a debugger does.
+    if (n < 0 && (errno == EFAULT || errno == ENOSYS || errno == EPERM)) {
+        return ProcMemTransfer(pid, address, const_cast<void*>(buffer), size, true);
+    }
+    return {n < 0 ? 0 : static_cast<std::size_t>(n), n < 0 ? errno : EFAULT};
+}
+
+std::optional<std::vector<MemoryRegion>> LinuxProcessMemory::regions(int pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    if (!maps) {
+        return std::nullopt;
+    }
+    std::vector<MemoryRegion> result;
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (auto region = ParseMapsLine(line)) {
+            result.push_back(std::move(*region));
+        }
+    }
+    if (result.empty()) {
+        errno = EACCES;  // an unreadable maps file reads as empty
+        return std::nullopt;
+    }
+    return result;
+}
+
+int LinuxProcessMemory::launch(const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::string& workingFolder) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    if (!workingFolder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    }
+    // A session of its own: our terminal closing does not end it, and it outlives us.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc =
+        ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (rc != 0) {
+        return -rc;
+    }
+    // Reap it when it ends, so no zombie stays behind while we run.
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    return pid;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/platform/process_memory.h"
+
+// ProcessMemory over /proc, process_vm_readv/process_vm_writev and /proc/PID/mem.
+class LinuxProcessMemory : public ProcessMemory {
+  public:
+    std::vector<ProcessEntry> listProcesses() override;
+    std::string moduleName(int pid) override;
+    std::string exePath(int pid) override;
+    int pointerWidth(int pid) override;
+    int checkAccess(int pid) override;
+    IoResult read(int pid, std::uint64_t address, void* buffer, std::size_t size) override;
+    IoResult write(int pid, std::uint64_t address, const void* buffer, std::size_t size) override;
+    std::optional<std::vector<MemoryRegion>> regions(int pid) override;
+    int launch(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& workingFolder) override;
+};
+
+// The parts of /proc reading that tests check without a process.
+std::optional<MemoryRegion> ParseMapsLine(const std::string& line);
+// A program's name as the user knows it: under Wine, the Windows executable's name from the
+// command line (arguments separated by NULs).
+std::string ProgramName(const std::string& exePath, const std::string& cmdline);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "core/platform/user_dialogs.h"
+
+// A UserDialogs that shows nothing: it records every message and answers from queues. An empty
+// queue answers as a user closing the dialog would (OK for a plain message, cancel otherwise).
+class ScriptedDialogs : public UserDialogs {
+  public:
+    struct Shown {
+        std::string caption;
+        std::string text;
+        MsgButtons buttons;
+    };
+
+    std::vector<Shown> shown;
+    std::deque<MsgAnswer> answers;
+    std::deque<std::optional<std::string>> files;    // openFile and saveFile
+    std::deque<std::optional<std::string>> folders;  // browseFolder
+    std::deque<std::optional<std::uint32_t>> keys;   // pressKey
+
+    MsgAnswer message(std::string_view caption, std::string_view text, MsgButtons buttons) override;
+    std::optional<std::string> openFile() override { return take(files); }
+    std::optional<std::string> saveFile() override { return take(files); }
+    std::optional<std::string> browseFolder() override { return take(folders); }
+    std::optional<std::uint32_t> pressKey() override { return take(keys); }
+
+    // Text of the last message shown, empty when none was.
+    std::string lastText() const { return shown.empty() ? std::string() : shown.back().text; }
+
+  private:
+    template <typename T>
+    static std::optional<T> take(std::deque<std::optional<T>>& queue) {
+        if (queue.empty()) {
+            return std::nullopt;
+        }
+        auto value = std::move(queue.front());
+        queue.pop_front();
+        return value;
+    }
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "core/hook/dump.h"
+#include "core/search/search_params.h"
+
+// Progress and cancel for a pass running on a worker: step runs once per MiB of offsets, and
+// the cancel flag is looked at between MiBs.
+struct PassControl {
+    std::function<void()> step;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// One search step over the dumps RamInfo holds (buffers in Array mode, files in File mode):
+// clears the bit of every result that fails, and adds the survivors to New.ResultCount. Returns 1
+// when the pass ran to its end, 0 when cancelled: Results is then partly filtered and must not be
+// saved. Candidates beyond the bit array's last whole byte are skipped.
+int CodeSearch(SearchData search, RamInfoData& RamInfo, unsigned byteOrder,
+               const PassControl& control = {});
+
+// Removes runs of consecutive results by the ticked consecutive-address option.
+int FilterResultsEx(const SearchData& search, RamInfoData& RamInfo, unsigned byteOrder,
+                    const PassControl& control = {});
+
+// The value at offset in the new dump and, when one is open, the old dump. Bytes past a dump's end
+// read as 0. 1 on success; 0 for a size or byte order outside the sets, with both values 0.
+std::uint64_t GetSearchValues(RamInfoData& RamInfo, std::uint64_t* newValue,
+                              std::uint64_t* oldValue, std::uint64_t offset, std::uint32_t size,
+                              std::uint32_t byteOrder);
+
+// Bytes of the results bit array of a dump: one bit per whole candidate, whole bytes only.
+inline std::uint64_t BitArrayLength(std::uint64_t dumpSize, std::uint32_t size) {
+    return size == 0 ? 0 : dumpSize / size / 8;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/hook/dump.h"
+#include "core/platform/user_dialogs.h"
+
+// The results of a chain, loaded once and shown a page at a time. Only each result's dump offset
+// is held; a page reads its values from the step dumps when it is built, so memory grows with the
+// page, not with the result count.
+class ResultsList {
+  public:
+    struct Row {
+        std::uint64_t Address;              // as shown: translated through the chain's map
+        std::uint32_t Offset;               // in the dumps
+        std::vector<std::uint64_t> Values;  // one per step, newest first
+    };
+
+    ResultsList() = default;
+    ResultsList(const ResultsList&) = delete;
+    ResultsList& operator=(const ResultsList&) = delete;
+    ~ResultsList() { clear(); }
+
+    // Loads the chain of steps 1..n whose files are in dumpFolder. Returns the results loaded;
+    // 0 when there is no step or on failure (after a message), leaving the last list as it was.
+    std::uint64_t LoadResultsList(UserDialogs& dialogs, const std::string& dumpFolder,
+                                  unsigned steps);
+    void clear();
+
+    bool loaded() const { return !dumps_.empty(); }
+    std::uint64_t MaxResNum() const { return offsets_.size(); }
+    std::uint32_t ValueSize() const { return valueSize_; }
+    const std::vector<unsigned>& StepNumbers() const { return stepNumbers_; }  // newest first
+
+    // The rows of results first .. first + rows - 1 (fewer at the end of the list).
+    std::vector<Row> Page(std::uint64_t first, std::uint64_t rows) const;
+
+  private:
+    struct StepDump {
+        int fd;
+        std::uint64_t size;
+    };
+    std::vector<StepDump> dumps_;  // newest first
+    std::vector<unsigned> stepNumbers_;
+    std::vector<std::uint32_t> offsets_;
+    std::vector<std::uint8_t> map_;
+    std::uint8_t mapForm_ = MAP_NONE;
+    std::uint32_t valueSize_ = 0;
+    std::uint32_t byteOrder_ = 0;
+};
+
+// The first result a page shows when asked to start at first: the last page when first lies past
+// the end, never below 0; nothing when there are no results.
+std::optional<std::int64_t> ResPageFirst(std::int64_t first, std::uint64_t MaxResNum,
+                                         std::uint64_t rows);
+
+// A dump offset as the address the user sees, through a map in the given form (HasMap): the
+// 12-byte form in 32-bit arithmetic, as it always was; the wide one with 64-bit addresses.
+std::uint64_t TranslateAddressMap(const std::uint8_t* map, std::size_t length, std::uint32_t offset,
+                                  std::uint8_t form = MAP_NARROW);
+
+// View and export menu ids and how they print a value.
+enum ResultViews : std::uint32_t {
+    IDM_EXPORT_HEX_ALL = 513,
+    IDM_VIEW_HEX = 514,
+    IDM_VIEW_DEC_UNSIGNED = 515,
+    IDM_VIEW_DEC_SIGNED = 516,
+    IDM_VIEW_FLOAT = 517,
+    IDM_EXPORT_DEC_UNSIGNED_ALL = 518,
+    IDM_EXPORT_DEC_SIGNED_ALL = 519,
+    IDM_EXPORT_FLOAT_ALL = 520,
+};
+// The print format of a view for a value size; empty for an id outside 513..520.
+std::string ResFmtString(std::uint32_t viewId, std::uint32_t size);
+// A value printed as the view shows it.
+std::string FormatResValue(std::uint32_t viewId, std::uint32_t size, std::uint64_t value);

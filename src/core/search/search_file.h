@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/hook/dump.h"
+#include "core/platform/user_dialogs.h"
+
+// A search file: the 540-byte DumpInfo of the step's dump, then its results bit array of exactly
+// BitArrayLength(DumpSize, ValueSize) bytes.
+
+std::string SearchFileName(const std::string& dumpFolder, unsigned step);  // "search%u.bin"
+std::string DumpFileName(const std::string& dumpFolder, unsigned step);    // "ram%u.bin"
+std::string MapFileName(const std::string& dumpFolder, unsigned step);     // "ram%u.map"
+
+// Writes header and bits; the bits must have the header's length. Their length on success, 0
+// after a message.
+std::size_t SaveSearchFile(UserDialogs& dialogs, const std::string& path, const DumpInfo& header,
+                           const std::vector<std::uint8_t>& bits);
+
+// What is wrong with a header read from a file, or empty when it can be used.
+std::string CheckSearchHeader(const DumpInfo& header);
+
+// Read and checked; a damaged file is refused with a message naming it, and the outputs are then
+// left as they were. 1 on success, 0 on failure.
+int LoadSearchHeader(UserDialogs& dialogs, const std::string& path, DumpInfo& header);
+int LoadSearchFile(UserDialogs& dialogs, const std::string& path, DumpInfo& header,
+                   std::vector<std::uint8_t>& bits);

@@ -1,0 +1,101 @@
+#include "core/settings/defaults.h"
+
+#include <array>
+#include <cstring>
+
+#include "core/base/fixed_text.h"
+
+namespace {
+
+struct BuiltinPreset {
+    const char* name;
+    const char* processName;
+    std::uint32_t startType;
+    std::uint32_t ramStart;
+    std::uint32_t ramSize;
+    std::uint32_t byteOrder;
+    std::uint32_t system;
+};
+
+constexpr std::array<BuiltinPreset, BUILTIN_PRESET_COUNT> kBuiltinPresets{{
+    {"PC Games", "", RAMSTART_STATIC, 0, 0, BYTEORDER_LITTLE, SYSTEM_PC},
+    {"Project64 v1.6 (Static)", "Project64.exe", RAMSTART_STATIC, 0x3B0A0000, 0x7FFFFF,
+     BYTEORDER_LITTLE_BIG_SYS, SYSTEM_N64},
+    {"Project64 v1.6 (Pointer)", "Project64.exe", RAMSTART_POINTER, 0x4D6A1C, 0x7FFFFF,
+     BYTEORDER_LITTLE_BIG_SYS, SYSTEM_N64},
+    {"Mupen 64 0.5.1 (Static)", "mupen64.exe", RAMSTART_STATIC, 0x8DCC00, 0x7FFFFF,
+     BYTEORDER_LITTLE_BIG_SYS, SYSTEM_N64},
+    {"Mupen 64 0.5.1 (Pointer)", "mupen64.exe", RAMSTART_POINTER, 0x46D010, 0x7FFFFF,
+     BYTEORDER_LITTLE_BIG_SYS, SYSTEM_N64},
+    {"Nemu64 0.8 4MB (Static)", "nemu64.exe", RAMSTART_STATIC, 0x10020000, 0x3FFFFF,
+     BYTEORDER_LITTLE_BIG_SYS, SYSTEM_N64},
+    {"Nemu64 0.8 8MB (Static)", "nemu64.exe", RAMSTART_STATIC, 0x10020000, 0x7FFFFF,
+     BYTEORDER_LITTLE_BIG_SYS, SYSTEM_N64},
+    {"PCSX 1.5 w/Debugger (Pointer)", "pcsx.exe", RAMSTART_POINTER, 0x49BFB8, 0x1FFFFF,
+     BYTEORDER_LITTLE, SYSTEM_PSX},
+    {"PCSX2 0.9.4 (TLB Build Only)", "pcsx2t.exe", RAMSTART_POINTER, 0x263E8A8, 0x1FFFFFF,
+     BYTEORDER_LITTLE, SYSTEM_PS2},
+    {"PCSX2 0.9.4 SVN390 (TLB Build Only)", "pcsx2tsvn390.exe", RAMSTART_STATIC, 0x9B10050,
+     0x1FFFFFF, BYTEORDER_LITTLE, SYSTEM_PS2},
+    {"PCSX2 0.9.6", "pcsx2 0.9.6.exe", RAMSTART_STATIC, 0x4DB1000, 0x1FFFFFF, BYTEORDER_LITTLE,
+     SYSTEM_PS2},
+    {"VBA-M SVN750 (WRAM/0200)", "visualboyadvance.exe", RAMSTART_POINTER, 0x67A988, 0x3FFFF,
+     BYTEORDER_LITTLE, SYSTEM_GBA_WRAM},
+    {"VBA-M SVN750 (IRAM/0300)", "visualboyadvance.exe", RAMSTART_POINTER, 0x67A990, 0x7FFF,
+     BYTEORDER_LITTLE, SYSTEM_GBA_IRAM},
+    {"VisualBoyAdvance 1.7.2 SDL (WRAM/0200)", "visualboyadvance-sdl.exe", RAMSTART_POINTER,
+     0x587170, 0x3FFFF, BYTEORDER_LITTLE, SYSTEM_GBA_WRAM},
+    {"VisualBoyAdvance 1.7.2 SDL (IRAM/0300)", "visualboyadvance-sdl.exe", RAMSTART_POINTER,
+     0x587178, 0x7FFF, BYTEORDER_LITTLE, SYSTEM_GBA_IRAM},
+    {"No$GBA 2.6a (NDS RAM)", "no$gba.exe", RAMSTART_POINTER, 0x473DE4, 0x3FFFFF, BYTEORDER_LITTLE,
+     SYSTEM_NDS},
+}};
+
+Preset MakePreset(const BuiltinPreset& row) {
+    Preset p{};
+    (void)SetFieldText(p.Name, row.name);
+    (void)SetFieldText(p.ProcessName, row.processName);
+    p.HookType = HOOK_PROCESS;
+    p.RamStartType = row.startType;
+    p.RamStart = row.ramStart;
+    p.RamSize = row.ramSize;
+    p.FullProcess = row.system == SYSTEM_PC ? 1 : 0;
+    p.ByteOrder = row.byteOrder;
+    p.SearchAccess = ACCESS_AUTO;
+    p.GameSystem = row.system;
+    p.NdsOffset = 0;
+    return p;
+}
+
+}  // namespace
+
+LogFontA DefaultFontInfo() {
+    LogFontA font{};
+    font.lfHeight = 0;
+    font.lfWidth = 10;
+    font.lfWeight = 10;
+    font.lfPitchAndFamily = 0x30;  // modern family
+    (void)SetFieldText(font.lfFaceName, "Terminal");
+    return font;
+}
+
+void FillDefaults(ConfigData& Defaults, std::string_view dumpFolder) {
+    std::memset(&Defaults, 0, sizeof Defaults);
+    Defaults.FontInfo = DefaultFontInfo();
+    (void)SetFieldText(Defaults.DumpFolder, dumpFolder);
+    Defaults.InputType = 1;
+    Defaults.InputTypeMenuId = IDM_INPUT_HEX;
+    Defaults.ResViewMenuId = IDM_RESVIEW_HEX;
+    Defaults.ResExportMenuId = 0;
+    Defaults.ResWriteRate = 100;
+    Defaults.ResWriteRateMenuId = IDM_RESWRITE_100MS;
+    Defaults.MemEditFollowsResults = 0;
+    Defaults.MemEditRefreshRate = 0;
+    Defaults.MemEditByteswapped = 0;
+    Defaults.CheatWriteRate = 100;
+    Defaults.CheatWriteRateMenuId = IDM_CHEATWRITE_100MS;
+    Defaults.CheatButton = 0;
+    for (std::size_t slot = 0; slot < kBuiltinPresets.size(); ++slot) {
+        Defaults.Presets[slot] = MakePreset(kBuiltinPresets[slot]);
+    }
+}

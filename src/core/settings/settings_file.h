@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/platform/user_dialogs.h"
+#include "core/settings/config.h"
+#include "core/settings/preset_ext.h"
+
+// Where "Trw.cfg" and the default dump folder live.
+struct SettingsLocation {
+    std::string INIFile;
+    std::string DumpFolder;  // ends in '/'
+};
+
+struct XdgDirs {
+    std::string configHome;  // $XDG_CONFIG_HOME, or empty
+    std::string dataHome;    // $XDG_DATA_HOME, or empty
+    std::string home;        // $HOME, or empty
+    static XdgDirs FromEnvironment();
+};
+
+// Beside the program when its folder is writable (portable use), else the XDG folders. The
+// program folder is empty when the program's own path is unknown: then both are relative.
+SettingsLocation LocateSettings(std::string_view programFolder, const XdgDirs& xdg);
+
+// 0 when the configuration file was read, 1 when the built-in defaults were taken. A short file
+// leaves the rest of Settings zero. Bytes beyond the record are the presets' extension block: it
+// fills ext when given; a damaged block is ignored whole and problem says why, while the record
+// still loads.
+int LoadSettings(ConfigData& Settings, ConfigData& Defaults, const SettingsLocation& where,
+                 PresetExts* ext = nullptr, std::string* problem = nullptr);
+
+// Writes the whole record to INIFile, creating its folder, followed by the extension block when a
+// preset has one; 0 always, failures are reported.
+int SaveSettings(UserDialogs& dialogs, const ConfigData& Settings, const std::string& INIFile,
+                 const PresetExts* ext = nullptr);

@@ -1,0 +1,567 @@
+#include "gui/hook/tab_hook.h"
+
+#include <QButtonGroup>
+#include <QHeaderView>
+#include <cstdlib>
+
+#include "core/base/fileio.h"
+#include "core/base/fixed_text.h"
+#include "core/hook/hook_session.h"
+#include "core/hook/launch.h"
+#include "core/hook/process_rows.h"
+#include "core/platform/user_dialogs.h"
+#include "core/settings/preset_store.h"
+#include "gui/app_state.h"
+#include "gui/hook/gui_hook_events.h"
+#include "gui/hook/permission_panel.h"
+#include "gui/hook/pointer_paths_dialog.h"
+#include "gui/widgets/combo_menu.h"
+#include "gui/widgets/dialog_units.h"
+#include "gui/widgets/edit_values.h"
+#include "gui/widgets/fonts.h"
+#include "gui/widgets/list_view.h"
+#include "gui/widgets/qt_text.h"
+
+namespace {
+
+constexpr int kHexDigits = 8;
+constexpr int kNameLimit = 1023;
+constexpr int kPathLimit = MAX_PATH_LEN - 1;
+
+}  // namespace
+
+HookTab::HookTab(AppState& state, UserDialogs& dialogs, GuiHookEvents& events, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      dialogs_(dialogs),
+      hook_(*state.Hook),
+      searchPath_(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "") {
+    setObjectName(QStringLiteral("HookTab"));
+    HookTimer.setSingleShot(true);
+    connect(&HookTimer, &QTimer::timeout, this, &HookTab::onHookTimer);
+    connect(&events, &GuiHookEvents::hooked, this, &HookTab::onHooked);
+    connect(&events, &GuiHookEvents::presetReplaced, this, &HookTab::ShowPresetAndHook);
+
+    // In the template's units, as buildControls places them before it narrows the font.
+    const TemplatePlacer place(this);
+    buildControls();
+    // Not in the template: why a hook was refused, over the lower half of the process list until
+    // a hook works, since the page has no free room left and the preset controls must stay usable.
+    place(new PermissionPanel(hook_, events), 7, 140, 147, 104);
+    ListProcesses();
+    fillCombos();
+    ShowHookState(QString());
+    ShowPresetList(-1);
+    presets_->setCurrentIndex(presets_->count() > 0 ? 0 : -1);
+    onPresetSelected();
+}
+
+void HookTab::buildControls() {
+    const TemplatePlacer place(this);
+    UseNarrowFont(this);
+    const QFont fixed = FontFromInfo(state_.Settings.FontInfo);
+    auto label = [&](const char* text, int x, int y, int width, int height) {
+        place(new QLabel(QString::fromLatin1(text)), x, y, width, height);
+    };
+    auto button = [&](const char* name, const char* text, int x, int y, int width, int height) {
+        auto* b = Named(new QPushButton(QString::fromLatin1(text)), name);
+        place(b, x, y, width, height);
+        return b;
+    };
+    // The template's combo heights include the drop-down list; the box itself is one line.
+    auto combo = [&](const char* name, int x, int y, int width) {
+        auto* c = Named(new QComboBox, name);
+        place(c, x, y, width, 12);
+        return c;
+    };
+    auto edit = [&](const char* name, int x, int y, int width, int height, int limit) {
+        auto* e = Named(new QLineEdit, name);
+        e->setMaxLength(limit);
+        place(e, x, y, width, height);
+        return e;
+    };
+    auto hexEdit = [&](const char* name, int x, int y, int width, int height) {
+        auto* e = edit(name, x, y, width, height, kHexDigits);
+        e->setFont(fixed);
+        InstallHexFilter(e, kHexDigits);
+        return e;
+    };
+
+    processList_ = Named(new QTableWidget, "ProcessList");
+    place(processList_, 7, 24, 147, 219);
+    MakeReportList(processList_);
+    processList_->setFont(fixed);
+    ListViewAddCol(processList_, QStringLiteral("Name"), COL_NAME, 256);
+    ListViewAddCol(processList_, QStringLiteral("Size"), COL_SIZE, 96);
+    ListViewAddCol(processList_, QStringLiteral("Handle"), COL_HANDLE, 60);
+    ListViewAddCol(processList_, QStringLiteral("Full Path"), COL_PATH, 200);
+    processList_->verticalHeader()->setDefaultSectionSize(QFontMetrics(fixed).height() + 4);
+    connect(processList_, &QTableWidget::pressed, this,
+            [this](const QModelIndex& index) { onProcessPressed(index.row()); });
+
+    refresh_ = button("Refresh", "Refresh", 7, 12, 38, 11);
+    launchHook_ = button("LaunchHook", "Launch + Hook", 52, 12, 48, 12);
+    runPreset_ = button("RunPreset", "Run Preset", 106, 12, 48, 12);
+
+    label("Presets", 184, 28, 39, 11);
+    presets_ = combo("Presets", 226, 27, 117);
+    label("Preset Name", 184, 45, 51, 11);
+    presetName_ = edit("PresetName", 241, 45, 102, 11, kNameLimit);
+    label("Hook Type", 184, 61, 51, 11);
+    hookProcess_ = Named(new QRadioButton(QStringLiteral("Process")), "HookProcess");
+    place(hookProcess_, 243, 61, 41, 11);
+    hookFile_ = Named(new QRadioButton(QStringLiteral("File")), "HookFile");
+    place(hookFile_, 295, 61, 48, 12);
+    auto* hookType = new QButtonGroup(this);
+    hookType->addButton(hookProcess_);
+    hookType->addButton(hookFile_);
+    label("Program Path", 184, 78, 51, 11);
+    programPath_ = edit("ProgramPath", 241, 78, 83, 12, kPathLimit);
+    set_ = button("SetPath", "Set", 324, 78, 20, 12);
+    label("Process Name", 184, 94, 51, 11);
+    processName_ = edit("ProcessName", 241, 93, 102, 11, kNameLimit);
+    label("RAM Start", 184, 109, 51, 11);
+    ramStart_ = hexEdit("RamStart", 241, 108, 45, 11);
+    ramStartType_ = combo("RamStartType", 292, 108, 51);
+    label("RAM Size (hex)", 184, 124, 51, 11);
+    ramSize_ = hexEdit("RamSize", 241, 124, 45, 11);
+    fullProcess_ = Named(new QCheckBox(QStringLiteral("Full Process")), "FullProcess");
+    place(fullProcess_, 292, 124, 51, 12);
+    label("Byte Order", 184, 139, 51, 11);
+    byteOrder_ = combo("ByteOrder", 241, 139, 102);
+    label("Auto Find EXE", 184, 156, 51, 11);
+    autoFind_ = combo("AutoFindExe", 241, 156, 102);
+    label("Search Access", 184, 171, 51, 12);
+    searchAccess_ = combo("SearchAccess", 241, 171, 102);
+    label("Game System", 184, 186, 51, 12);
+    gameSystem_ = combo("GameSystem", 241, 184, 102);
+    label("Code/Entry Offset (NDS Only)", 184, 199, 98, 12);
+    ndsOffset_ = hexEdit("NdsOffset", 277, 199, 45, 12);
+    ndsOffset_->setText(QStringLiteral("0"));
+
+    auto* add = button("AddPreset", "Add Preset", 184, 214, 48, 12);
+    auto* update = button("UpdatePreset", "Update Preset", 240, 214, 48, 12);
+    auto* remove = button("DeletePreset", "Delete Preset", 295, 214, 48, 12);
+    auto* exportPreset = button("ExportPreset", "Export Preset", 184, 232, 48, 12);
+    auto* importPreset = button("ImportPreset", "Import Preset", 240, 232, 48, 12);
+    auto* resetAll = button("ResetAll", "Reset ALL", 295, 232, 48, 12);
+
+    // Not in the template: where 64-bit emulators keep their RAM, and finding it.
+    label("RAM Path", 184, 249, 35, 11);
+    ramPath_ = edit("RamPath", 218, 248, 64, 11, 1024);
+    ramPath_->setFont(fixed);
+    ramPath_->setToolTip(QStringLiteral(
+        "Module + Offset: module+offset, e.g. libcore.so+4018 (<executable> for the program "
+        "itself).\nPointer Path: [[module+offset]+offset]+offset, through a pointer at each "
+        "level."));
+    auto* findPaths = button("FindPointerPaths", "Find pointer paths", 284, 247, 59, 12);
+
+    // Not in the template: where the user looks for what is hooked.
+    hookState_ = Named(new QLabel, "HookState");
+    hookState_->setWordWrap(true);
+    place(hookState_, 7, 247, 147, 20);
+
+    connect(refresh_, &QPushButton::clicked, this, [this] { ListProcesses(); });
+    connect(launchHook_, &QPushButton::clicked, this, &HookTab::onLaunchHook);
+    connect(runPreset_, &QPushButton::clicked, this, &HookTab::onRunPreset);
+    connect(presets_, &QComboBox::activated, this, &HookTab::onPresetSelected);
+    connect(hookProcess_, &QRadioButton::clicked, this, &HookTab::onHookTypeProcess);
+    connect(hookFile_, &QRadioButton::clicked, this, &HookTab::onHookTypeFile);
+    connect(set_, &QPushButton::clicked, this, &HookTab::onSet);
+    connect(fullProcess_, &QCheckBox::clicked, this, &HookTab::onFullProcess);
+    connect(autoFind_, &QComboBox::activated, this, &HookTab::onAutoFindChanged);
+    connect(gameSystem_, &QComboBox::activated, this, &HookTab::onGameSystem);
+    connect(ramStartType_, &QComboBox::activated, this, &HookTab::ShowRamStartBoxes);
+    connect(findPaths, &QPushButton::clicked, this, &HookTab::onFindPointerPaths);
+    connect(add, &QPushButton::clicked, this, &HookTab::onAddPreset);
+    connect(update, &QPushButton::clicked, this, &HookTab::onUpdatePreset);
+    connect(remove, &QPushButton::clicked, this, &HookTab::onDeletePreset);
+    connect(exportPreset, &QPushButton::clicked, this, &HookTab::onExportPreset);
+    connect(importPreset, &QPushButton::clicked, this, &HookTab::onImportPreset);
+    connect(resetAll, &QPushButton::clicked, this, &HookTab::onResetAll);
+}
+
+void HookTab::fillCombos() {
+    ComboAddItem(ramStartType_, QStringLiteral("Static"), RAMSTART_STATIC);
+    ComboAddItem(ramStartType_, QStringLiteral("Pointer"), RAMSTART_POINTER);
+    ComboAddItem(ramStartType_, QStringLiteral("Module + Offset"), RAMSTART_MODULE_OFFSET);
+    ComboAddItem(ramStartType_, QStringLiteral("Pointer Path"), RAMSTART_POINTER_PATH);
+    ComboAddItem(byteOrder_, QStringLiteral("Little Endian (System)"), BYTEORDER_LITTLE);
+    ComboAddItem(byteOrder_, QStringLiteral("Little Endian (Big Endian System)"),
+                 BYTEORDER_LITTLE_BIG_SYS);
+    ComboAddItem(byteOrder_, QStringLiteral("Big Endian"), BYTEORDER_BIG);
+    const std::pair<const char*, int> intervals[] = {
+        {"Off", 0},          {"100ms", 100},        {"500ms", 500},
+        {"1 Second", 1000},  {"10 Seconds", 10000}, {"30 Seconds", 30000},
+        {"1 Minute", 60000},
+    };
+    for (const auto& [text, ms] : intervals) {
+        ComboAddItem(autoFind_, QString::fromLatin1(text), ms);
+    }
+    ComboAddItem(searchAccess_, QStringLiteral("Auto"), ACCESS_AUTO);
+    ComboAddItem(searchAccess_, QStringLiteral("Array (faster, more RAM usage)"), ACCESS_ARRAY);
+    ComboAddItem(searchAccess_, QStringLiteral("File (might be slightly slower)"), ACCESS_FILE);
+    const std::pair<const char*, int> systems[] = {
+        {"PC", SYSTEM_PC},
+        {"Nintendo 64", SYSTEM_N64},
+        {"Playstation", SYSTEM_PSX},
+        {"Playstation 2", SYSTEM_PS2},
+        {"Gameboy Advance (WRAM)", SYSTEM_GBA_WRAM},
+        {"Gameboy Advance (IRAM)", SYSTEM_GBA_IRAM},
+        {"Gameboy DS", SYSTEM_NDS},
+    };
+    for (const auto& [text, system] : systems) {
+        ComboAddItem(gameSystem_, QString::fromLatin1(text), system);
+    }
+    ComboSelFromData(byteOrder_, BYTEORDER_LITTLE);
+    searchAccess_->setCurrentIndex(ACCESS_AUTO);
+}
+
+void HookTab::ReadControls() {
+    Preset& p = state_.Settings.CurrPreset;
+    // The boxes' limits keep the texts within their fields; a longer one (wide characters) is
+    // refused rather than cut.
+    const bool fits = SetFieldText(p.Name, presetName_->text().toStdString()) &
+                      SetFieldText(p.ProgramPath, programPath_->text().toStdString()) &
+                      SetFieldText(p.ProcessName, processName_->text().toStdString());
+    if (!fits) {
+        dialogs_.error(
+            "Preset Name, Program Path or Process Name is too long for a preset; it was not "
+            "stored. (ReadControls)");
+    }
+    p.RamSize = static_cast<std::uint32_t>(GetHexWindow(ramSize_));
+    p.HookType = hookProcess_->isChecked() ? HOOK_PROCESS : HOOK_FILE;
+    const auto type = static_cast<std::uint32_t>(std::max(0, ramStartType_->currentIndex()));
+    PresetExt& ext = state_.SettingsExt.CurrPreset;
+    if (type == RAMSTART_MODULE_OFFSET || type == RAMSTART_POINTER_PATH) {
+        PresetExt read;
+        std::string why = ParsePresetExt(ramPath_->text().toStdString(), read);
+        if (why.empty() && read.RamStartType != type) {
+            why = type == RAMSTART_MODULE_OFFSET
+                      ? "a Module + Offset is written module+offset, without brackets"
+                      : "a Pointer Path has at least one level: [module+offset]+offset";
+        }
+        if (why.empty()) {
+            ext = std::move(read);
+            MarkExtended(p);
+        } else {
+            dialogs_.error("RAM Path: " + why +
+                           ". The preset's RAM location was not changed. (ReadControls)");
+        }
+    } else {
+        p.RamStart = static_cast<std::uint32_t>(GetHexWindow(ramStart_));
+        p.RamStartType = type;
+        ext = {};
+    }
+    p.FullProcess = fullProcess_->isChecked() ? 1 : 0;
+    p.ByteOrder = static_cast<std::uint32_t>(ComboSelData(byteOrder_));
+    p.SearchAccess = static_cast<std::uint32_t>(std::max(0, searchAccess_->currentIndex()));
+    p.GameSystem = static_cast<std::uint32_t>(ComboSelData(gameSystem_));
+    p.NdsOffset = static_cast<std::uint32_t>(GetHexWindow(ndsOffset_));
+}
+
+void HookTab::ShowPresetAndHook() {
+    ShowPreset();
+    if (hook_.HookedProcess.hProcess != 0) {
+        hook_.ResetHook();
+    }
+    ListProcesses();
+    if (const std::uint32_t pid =
+            SearchProcList(std::string(FieldText(state_.Settings.CurrPreset.ProcessName)))) {
+        HookProcess(pid);
+    }
+}
+
+void HookTab::ShowPreset() {
+    const Preset& p = state_.Settings.CurrPreset;
+    presetName_->setText(Text(FieldText(p.Name)));
+    programPath_->setText(Text(FieldText(p.ProgramPath)));
+    processName_->setText(Text(FieldText(p.ProcessName)));
+    SetHexWindow(ramStart_, p.RamStart);
+    SetHexWindow(ramSize_, p.RamSize);
+    SetHexWindow(ndsOffset_, p.NdsOffset);
+    const PresetExt& ext = state_.SettingsExt.CurrPreset;
+    if (ext.used() && StillExtended(p)) {
+        ramStartType_->setCurrentIndex(static_cast<int>(ext.RamStartType));
+        ramPath_->setText(Text(DescribePresetExt(ext)));
+    } else {
+        ramStartType_->setCurrentIndex(p.RamStartType < 2 ? static_cast<int>(p.RamStartType) : -1);
+        ramPath_->clear();
+    }
+    hookFile_->setChecked(p.HookType == HOOK_FILE);
+    hookProcess_->setChecked(p.HookType == HOOK_PROCESS);
+    if (p.HookType == HOOK_PROCESS) {
+        onHookTypeProcess();
+    } else {
+        onHookTypeFile();
+    }
+    fullProcess_->setChecked(p.FullProcess != 0);
+    onFullProcess();
+    ComboSelFromData(byteOrder_, static_cast<int>(p.ByteOrder));
+    searchAccess_->setCurrentIndex(p.SearchAccess < 3 ? static_cast<int>(p.SearchAccess) : -1);
+    ComboSelFromData(gameSystem_, static_cast<int>(p.GameSystem));
+    // The box says "Off", so nothing may go on polling behind it.
+    ComboSelFromData(autoFind_, 0);
+    HookTimer.stop();
+    ndsOffset_->setEnabled(p.GameSystem == SYSTEM_NDS);
+}
+
+int HookTab::ListProcesses() {
+    processList_->setRowCount(0);
+    const std::vector<ProcessRow> rows = ProcessRows(hook_.memory());
+    for (const ProcessRow& row : rows) {
+        ListViewAddRow(processList_,
+                       {Text(row.Name), Text(row.Size), Text(row.Handle), Text(row.FullPath)});
+    }
+    return rows.empty() ? 1 : 0;
+}
+
+std::uint32_t HookTab::SearchProcList(const std::string& name) const {
+    for (int row = 0; row < processList_->rowCount(); ++row) {
+        if (StringCompareCI(ListViewGetText(processList_, row, COL_NAME).substr(0, 499), name) ==
+            0) {
+            return static_cast<std::uint32_t>(ListViewGetDec(processList_, row, COL_HANDLE));
+        }
+    }
+    return 0;
+}
+
+void HookTab::hideEvent(QHideEvent* event) {
+    ReadControls();
+    QWidget::hideEvent(event);
+}
+
+void HookTab::ShowPresetList(int slot) {
+    presets_->clear();
+    for (const PresetEntry& entry : ListPresets(state_.Settings)) {
+        ComboAddItem(presets_, Text(entry.Name), entry.Slot);
+    }
+    presets_->setCurrentIndex(-1);
+    if (slot >= 0) {
+        ComboSelFromData(presets_, slot);
+    }
+}
+
+int HookTab::SelectedSlot() const {
+    return presets_->currentIndex() >= 0 ? ComboSelData(presets_, -1) : -1;
+}
+
+void HookTab::onPresetSelected() {
+    HookTimer.stop();
+    const int slot = SelectedSlot();
+    SelectPreset(state_.Settings, slot, &state_.SettingsExt);
+    ShowPresetAndHook();
+}
+
+void HookTab::onAutoFindChanged() {
+    HookTimer.stop();
+    const int interval = ComboSelData(autoFind_);
+    if (interval > 0) {
+        HookTimer.start(interval);
+    }
+}
+
+void HookTab::onHookTimer() {
+    HookTimer.stop();
+    if (hook_.HookedProcess.hProcess != 0) {
+        return;
+    }
+    ListProcesses();
+    const std::string name(FieldText(state_.Settings.CurrPreset.ProcessName));
+    if (const std::uint32_t pid = SearchProcList(name)) {
+        HookProcess(pid);
+        return;
+    }
+    const int interval = ComboSelData(autoFind_);
+    if (interval > 0) {
+        HookTimer.start(interval);
+    }
+}
+
+void HookTab::onProcessPressed(int row) {
+    if (row < 0) {
+        return;
+    }
+    HookProcess(static_cast<std::uint32_t>(ListViewGetDec(processList_, row, COL_HANDLE)));
+}
+
+void HookTab::HookProcess(std::uint32_t pid) {
+    if (hook_.HookedProcess.hProcess != 0) {
+        hook_.ResetHook();
+    }
+    hook_.HookedProcess.dwProcessId = pid;
+    if (hook_.InitHook() != 0) {
+        return;
+    }
+    if (hook_.HookedProcess.hProcess == 0) {
+        // It ended after it was listed: say so rather than show a hook on nothing.
+        hook_.ResetHook();
+        ListProcesses();
+        dialogs_.error("Process " + std::to_string(pid) +
+                       " is not running any more, so nothing was hooked. Pick it again from the "
+                       "refreshed list. (InitHook)");
+    }
+}
+
+void HookTab::onHookTypeProcess() {
+    // With "Full Process" checked the RAM is the whole process: its size and start type stay off.
+    const bool ranged = !fullProcess_->isChecked();
+    ramSize_->setEnabled(ranged);
+    ramStartType_->setEnabled(ranged);
+    fullProcess_->setEnabled(true);
+    set_->setEnabled(true);
+    autoFind_->setEnabled(true);
+    ShowRamStartBoxes();
+}
+
+void HookTab::onHookTypeFile() {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ramSize_, fullProcess_, ramStartType_, set_, autoFind_}) {
+        w->setEnabled(false);
+    }
+    ShowRamStartBoxes();
+}
+
+void HookTab::onFullProcess() {
+    if (fullProcess_->isChecked()) {
+        for (QWidget* w : std::initializer_list<QWidget*>{ramStart_, ramSize_, ramStartType_}) {
+            w->setEnabled(false);
+        }
+        ComboSelFromData(byteOrder_, static_cast<int>(state_.Settings.CurrPreset.ByteOrder));
+        byteOrder_->setEnabled(false);
+    } else if (!hookFile_->isChecked()) {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{ramStart_, ramSize_, ramStartType_, byteOrder_}) {
+            w->setEnabled(true);
+        }
+    }
+    ShowRamStartBoxes();
+}
+
+void HookTab::ShowRamStartBoxes() {
+    const int type = ramStartType_->currentIndex();
+    const bool moduleBased = type == RAMSTART_MODULE_OFFSET || type == RAMSTART_POINTER_PATH;
+    const bool ranged = !fullProcess_->isChecked() && !hookFile_->isChecked();
+    ramPath_->setEnabled(ranged && moduleBased);
+    if (ranged) {
+        ramStart_->setEnabled(!moduleBased);
+    }
+}
+
+void HookTab::onGameSystem() {
+    ndsOffset_->setEnabled(ComboSelData(gameSystem_) == SYSTEM_NDS);
+}
+
+void HookTab::onSet() {
+    std::string path;
+    if (DoFileOpen(dialogs_, path) == 0) {
+        return;
+    }
+    if (path.size() > static_cast<std::size_t>(kPathLimit)) {
+        dialogs_.error("That path is longer than the " + std::to_string(kPathLimit) +
+                       " characters a preset can hold. (Set)");
+        return;
+    }
+    programPath_->setText(Text(path));
+    processName_->setText(Text(FileNameOf(path)));
+}
+
+void HookTab::Launch(const std::string& program) {
+    if (hook_.HookedProcess.hProcess != 0) {
+        hook_.ResetHook();
+    }
+    hook_.LaunchAndHook(program, FindProgram("wine", searchPath_));
+}
+
+void HookTab::onLaunchHook() {
+    std::string path;
+    if (DoFileOpen(dialogs_, path) == 0 || FileExists(path) == 0) {
+        return;
+    }
+    Launch(path);
+}
+
+void HookTab::onRunPreset() {
+    const std::string path = programPath_->text().toStdString();
+    if (path.empty() || FileExists(path) == 0) {
+        dialogs_.error("File Not Found. Try actually setting the Program Path, dipshit.");
+        return;
+    }
+    Launch(path);
+}
+
+void HookTab::onAddPreset() {
+    ReadControls();
+    if (const std::optional<int> slot = AddPreset(dialogs_, state_.Settings, &state_.SettingsExt)) {
+        ShowPresetList(*slot);
+        onPresetSelected();
+    }
+}
+
+void HookTab::onUpdatePreset() {
+    ReadControls();
+    const int slot = SelectedSlot();
+    if (UpdatePreset(state_.Settings, slot, &state_.SettingsExt)) {
+        ShowPresetList(slot);
+        onPresetSelected();
+    }
+}
+
+void HookTab::onDeletePreset() {
+    if (DeletePreset(state_.Settings, SelectedSlot(), &state_.SettingsExt)) {
+        ShowPresetList(0);
+        onPresetSelected();
+    }
+}
+
+void HookTab::onResetAll() {
+    ResetAllPresets(state_.Settings, state_.Defaults, &state_.SettingsExt);
+    ShowPresetList(0);
+    onPresetSelected();
+}
+
+void HookTab::onExportPreset() {
+    ReadControls();
+    std::string path;
+    if (DoFileSave(dialogs_, path) != 0) {
+        ExportPreset(dialogs_, state_.Settings.CurrPreset, path, &state_.SettingsExt.CurrPreset);
+    }
+}
+
+void HookTab::onImportPreset() {
+    std::string path;
+    if (DoFileOpen(dialogs_, path) != 0 && ImportPreset(dialogs_, state_.Settings.CurrPreset, path,
+                                                        &state_.SettingsExt.CurrPreset) != 0) {
+        ShowPresetAndHook();
+    }
+}
+
+void HookTab::onFindPointerPaths() {
+    ReadControls();
+    if (!pointerPaths_) {
+        pointerPaths_ = new PointerPathsDialog(state_, dialogs_, this);
+        // The working preset changed under the controls: show it, keeping the hook.
+        connect(pointerPaths_, &PointerPathsDialog::presetMade, this, &HookTab::ShowPreset);
+    }
+    pointerPaths_->show();
+    pointerPaths_->raise();
+}
+
+void HookTab::onHooked(const QString& title, const QString& processName) {
+    if (!processName.isEmpty()) {
+        processName_->setText(processName);
+    }
+    ShowHookState(title);
+}
+
+void HookTab::ShowHookState(const QString& title) {
+    const HookedProcessInfo& hooked = hook_.HookedProcess;
+    if (hooked.hProcess == 0) {
+        hookState_->setText(QStringLiteral("Not hooked"));
+        return;
+    }
+    const QString prefix = QString::fromLatin1(APP_TITLE) + QStringLiteral(" - ");
+    const QString name = title.startsWith(prefix) ? title.mid(prefix.size()) : QString();
+    hookState_->setText(
+        QStringLiteral("Hooked: %1 (process %2)").arg(name).arg(hooked.dwProcessId));
+}

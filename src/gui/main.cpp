@@ -1,0 +1,30 @@
+#include <QApplication>
+
+#include "core/platform/linux_process_memory.h"
+#include "core/platform/paths.h"
+#include "core/settings/settings_file.h"
+#include "gui/app_state.h"
+#include "gui/main_window.h"
+#include "gui/widgets/qt_user_dialogs.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Trawler"));
+
+    auto state = AppState::Create();
+    const SettingsLocation where = LocateSettings(ProgramFolder(), XdgDirs::FromEnvironment());
+    state->INIFile = where.INIFile;
+    std::string problem;
+    LoadSettings(state->Settings, state->Defaults, where, &state->SettingsExt, &problem);
+
+    QtUserDialogs dialogs;
+    LinuxProcessMemory memory;
+    state->OpenHookSession(memory, dialogs);
+    MainWindow window(*state, dialogs);
+    dialogs.setOwner(&window);
+    window.show();
+    if (!problem.empty()) {
+        dialogs.error(problem);
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,74 @@
+#include "gui/main_window.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/settings/settings_file.h"
+#include "gui/app_state.h"
+#include "gui/cheats/tab_cheat.h"
+#include "gui/hook/tab_hook.h"
+#include "gui/memedit/tab_memedit.h"
+#include "gui/results/tab_results.h"
+#include "gui/search/tab_codesearch.h"
+#include "gui/widgets/dialog_units.h"
+
+MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), state_(state), dialogs_(dialogs), tabs_(new QTabWidget(this)) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("Trawler v1.05"));
+    // Before the pages: the Hook page hooks while it is created.
+    state_.Events.Target = &hookEvents_;
+    connect(&hookEvents_, &GuiHookEvents::hooked, this,
+            [this](const QString& title) { setWindowTitle(title); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabs_);
+
+    // Created in tab order, each seeing the loaded settings.
+    hookTab_ = new HookTab(state_, dialogs_, hookEvents_);
+    codeSearchTab_ = new CodeSearchTab(state_, dialogs_);
+    resultsTab_ = new SearchResultsTab(state_, dialogs_);
+    memEditTab_ = new MemoryEditorTab(state_, dialogs_);
+    cheatTab_ = new CheatTab(state_, dialogs_);
+    tabs_->addTab(hookTab_, QStringLiteral("Hook"));
+    tabs_->addTab(codeSearchTab_, QStringLiteral("Search"));
+    tabs_->addTab(resultsTab_, QStringLiteral("Results"));
+    tabs_->addTab(memEditTab_, QStringLiteral("Memory Editor"));
+    tabs_->addTab(cheatTab_, QStringLiteral("Cheat"));
+    tabs_->setCurrentIndex(0);
+    // A step works on the hooked process it started with: no re-hooking and no preset loading
+    // until it ends.
+    connect(codeSearchTab_, &CodeSearchTab::stepRunningChanged, this, [this](bool running) {
+        hookTab_->setEnabled(!running);
+        memEditTab_->setSaveDumpEnabled(!running);
+    });
+    // The chain's steps are the Compare To list's entries after "New Search".
+    resultsTab_->setStepCount([this] {
+        return static_cast<unsigned>(std::max(0, codeSearchTab_->compareToCount() - 1));
+    });
+    connect(resultsTab_, &SearchResultsTab::showRam, memEditTab_, &MemoryEditorTab::ShowRAM);
+
+    // 402 x 286 dialog units of the window's font.
+    resize(DialogUnits(font()).size(402, 286));
+}
+
+MainWindow::~MainWindow() {
+    state_.Events.Target = nullptr;
+}
+
+QWidget* MainWindow::page(int index) const {
+    return index >= 0 && index < kPageCount ? tabs_->widget(index) : nullptr;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Nothing may touch the search state once it is freed, and the settings are written last so
+    // that they hold what the cheat page stored while offering to save its database.
+    hookTab_->StopHookTimer();
+    codeSearchTab_->stopRunningStep();
+    state_.FreeShit();
+    state_.CloseHookHandles();
+    cheatTab_->ShutDown();
+    SaveSettings(dialogs_, state_.Settings, state_.INIFile, &state_.SettingsExt);
+    event->accept();
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/results/active_codes.h"
+#include "core/search/results_list.h"
+
+struct AppState;
+class UserDialogs;
+class HeaderMenuBar;
+class CellEditor;
+class QMenu;
+
+// The "Results" page: the results of the chain one page at a time, the View, Export and Options
+// menus, and the active codes that are written into the game on timer 2.
+class SearchResultsTab : public QWidget {
+    Q_OBJECT
+  public:
+    // Columns of the active codes list.
+    enum { CODE_ADDRESS, CODE_VALUE, CODE_SIZE };
+
+    SearchResultsTab(AppState& state, UserDialogs& dialogs, QWidget* parent = nullptr);
+    ~SearchResultsTab() override;
+
+    // The number of steps in the chain; the Search page knows it. None until it is set.
+    void setStepCount(std::function<unsigned()> steps) { stepCount_ = std::move(steps); }
+
+    // Reloads the chain and shows its first page (as showing the page does).
+    void LoadResults();
+    // Draws the page that starts at first, clamped to the results; the first result shown.
+    std::int64_t ShowResPage(std::int64_t first);
+    // Moves the page to start at first (clamped), as paging does.
+    void ShowPageAt(std::int64_t first) { CurrResNum_ = ShowResPage(first); }
+
+    std::int64_t CurrResNum() const { return CurrResNum_; }
+    const ResultsList& results() const { return results_; }
+    const ActiveCodes& codes() const { return codes_; }
+    int rowsPerPage() const;
+    HeaderMenuBar* menuBar() const { return header_; }
+
+  signals:
+    // The memory editor should show the 16-byte line at this RAM offset.
+    void showRam(quint64 offset);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildControls();
+    void buildMenus();
+    QAction* addCommand(QMenu* menu, int id, const QString& text);
+    void onCommand(int id);
+    void onScrollAction(int action);
+    void onExportMenuShown(QMenu* popup, int allId);
+    void Export(int column);
+    bool onResultsKey(int key, bool ctrl);
+    bool onResultsWheel(int delta, bool ctrl);
+    void onResultClick(const QPoint& pos, bool doubleClick);
+    void reselect(int row);
+
+    void onAdd();
+    void onDelete();
+    void onSizeChosen();
+    void setValueLimit(int digits);
+    void onCodeChanged(QTableWidgetItem* item);
+    void onCodeDoubleClicked(int row, int column);
+    void onCodeEdited(int row, int column, const QString& text);
+    void startTimerIfAdded(bool appended);
+    void onResWriteTimer();
+    void ShowCodes();
+
+    AppState& state_;
+    UserDialogs& dialogs_;
+    std::function<unsigned()> stepCount_;
+    ResultsList results_;
+    std::vector<ResultsList::Row> page_;  // the rows the list shows
+    std::int64_t CurrResNum_ = 0;
+    ActiveCodes codes_;
+    QTimer ResWriteTimer;
+
+    HeaderMenuBar* header_;
+    QMenu* viewMenu_;
+    QMenu* exportMenu_;
+    QMenu* optionsMenu_;
+    QTableWidget* resList_;
+    QScrollBar* resScroll_;
+    QTableWidget* codeList_;
+    CellEditor* codeEditor_;
+    QLineEdit* address_;
+    QLineEdit* value_;
+    QComboBox* size_;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "core/chain/search_chain.h"
+#include "core/hook/hook_events.h"
+#include "core/hook/hook_session.h"
+#include "core/hook/ram_access.h"
+#include "core/platform/scripted_dialogs.h"
+#include "core/settings/config.h"
+
+// A search chain whose commands may run away from the GUI thread: it works on its own copy of the
+// settings (the working preset included) and of the hooked process, taken between commands, and
+// records every message so that the GUI shows them on its own thread once the command ends.
+// Answers to file dialogs are asked on the GUI thread beforehand and queued in dialogs().
+class StepRunner {
+  public:
+    explicit StepRunner(ProcessMemory& memory)
+        : session_(memory, dialogs_, events_, settings_->CurrPreset) {
+        session_.CurrPresetExt = &ext_;
+    }
+
+    // Only while no command runs.
+    void Prepare(const ConfigData& settings, const HookedProcessInfo& hooked,
+                 const PresetExt& ext) {
+        *settings_ = settings;
+        ext_ = ext;
+        session_.HookedProcess = hooked;
+        dialogs_.shown.clear();
+        dialogs_.files.clear();
+    }
+
+    SearchChain& chain() { return chain_; }
+    ScriptedDialogs& dialogs() { return dialogs_; }
+
+  private:
+    std::unique_ptr<ConfigData> settings_ = std::make_unique<ConfigData>();
+    PresetExt ext_;
+    ScriptedDialogs dialogs_;
+    NoHookEvents events_;
+    HookSession session_;
+    RamAccess ram_{session_};
+    SearchChain chain_{session_, ram_, *settings_};
+};

@@ -1,0 +1,527 @@
+#include "gui/search/tab_codesearch.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QValidator>
+#include <algorithm>
+
+#include "core/base/fileio.h"
+#include "core/base/fixed_text.h"
+#include "core/chain/value_input.h"
+#include "core/platform/user_dialogs.h"
+#include "core/settings/dump_folder.h"
+#include "gui/app_state.h"
+#include "gui/search/step_runner.h"
+#include "gui/widgets/combo_menu.h"
+#include "gui/widgets/dialog_units.h"
+#include "gui/widgets/edit_values.h"
+#include "gui/widgets/fonts.h"
+#include "gui/widgets/list_view.h"
+#include "gui/widgets/qt_text.h"
+
+namespace {
+
+// Lets a value box take only what the chosen type and input type allow, typed or pasted alike;
+// taking characters away is always allowed, so a text left from another type can be cleared.
+class ValueBoxFilter : public QValidator {
+  public:
+    ValueBoxFilter(QLineEdit* box, std::function<bool(const QString&)> allowed)
+        : QValidator(box), allowed_(std::move(allowed)) {
+        connect(box, &QLineEdit::textChanged, this,
+                [this](const QString& text) { previous_ = text.size(); });
+    }
+    State validate(QString& input, int&) const override {
+        if (allowed_(input)) {
+            return Acceptable;
+        }
+        return input.size() < previous_ ? Intermediate : Invalid;
+    }
+
+  private:
+    std::function<bool(const QString&)> allowed_;
+    qsizetype previous_ = 0;
+};
+
+bool ComparesWithEarlierStep(std::uint32_t type) {
+    return type == SEARCH_GREATER || type == SEARCH_LESS || type == SEARCH_EQUAL ||
+           type == SEARCH_NOT_EQUAL;
+}
+
+constexpr const char* kNoInitialDump = "You can't compare without an initial dump, asshole.";
+constexpr const char* kOneConsecutive =
+    "Only 1 Consecutive/Matching Results option can be used at a time.";
+
+}  // namespace
+
+CodeSearchTab::CodeSearchTab(AppState& state, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), state_(state), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("CodeSearchTab"));
+    if (state_.Hook) {
+        runner_ = std::make_unique<StepRunner>(state_.Hook->memory());
+    }
+    buildControls();
+    fillLists();
+    fillExOptions();
+    value1_->setText(QStringLiteral("0"));
+    value2_->setText(QStringLiteral("0"));
+    sizes_->setCurrentIndex(0);
+    onSizeChanged();
+    compareTo_->setCurrentIndex(0);
+    types_->setCurrentIndex(0);
+    onTypeChanged();
+    buildMenu();
+    setBusy(false);
+    // A chain left in the dump folder by an earlier run goes on where it ended.
+    if (runner_) {
+        runner_->Prepare(state_.Settings, state_.Hook->HookedProcess,
+                         state_.SettingsExt.CurrPreset);
+        if (runner_->chain().RestoreChain()) {
+            showChain();
+        }
+    }
+}
+
+CodeSearchTab::~CodeSearchTab() {
+    if (worker_.joinable()) {
+        cancel_ = true;
+        worker_.join();
+    }
+}
+
+void CodeSearchTab::buildControls() {
+    const TemplatePlacer place(this);
+    UseNarrowFont(this);
+    const QFont listFont = FontFromInfo(state_.Settings.FontInfo);
+    auto group = [&](const char* text, int x, int y, int width, int height) {
+        place(new QGroupBox(QString::fromLatin1(text)), x, y, width, height);
+    };
+    auto label = [&](const char* text, int x, int y, int width, int height) {
+        auto* l = new QLabel(QString::fromLatin1(text));
+        place(l, x, y, width, height);
+        return l;
+    };
+    auto button = [&](const char* name, const char* text, int x, int y, int width, int height) {
+        auto* b = Named(new QPushButton(QString::fromLatin1(text)), name);
+        place(b, x, y, width, height);
+        stepControls_ << b;
+        return b;
+    };
+    // The template's combo heights include the drop-down list; the box itself is one line.
+    auto combo = [&](const char* name, int x, int y, int width) {
+        auto* c = Named(new QComboBox, name);
+        place(c, x, y, width, 12);
+        stepControls_ << c;
+        return c;
+    };
+    auto valueBox = [&](const char* name, int x) {
+        auto* e = Named(new QLineEdit, name);
+        e->setFont(listFont);
+        place(e, x, 85, 71, 12);
+        e->setValidator(new ValueBoxFilter(e, [this](const QString& text) {
+            // The type is read from the list as it stands, as each keystroke sees it.
+            return ValueTextAllowed(text.toStdString(),
+                                    static_cast<std::uint32_t>(ComboSelData(types_)),
+                                    state_.Settings.InputType);
+        }));
+        return e;
+    };
+
+    group("Search Size", 10, 10, 105, 29);
+    group("Compare To", 124, 10, 90, 29);
+    group("Search Type", 10, 43, 204, 59);
+    group("Extended Search Options", 10, 109, 375, 146);
+    group("Search Progress", 247, 67, 104, 26);
+
+    sizes_ = combo("SearchSize", 18, 21, 90);
+    compareTo_ = combo("CompareTo", 132, 21, 75);
+    types_ = combo("SearchType", 18, 64, 189);
+    label("Value(s)", 18, 85, 33, 11);
+    value1_ = valueBox("Value1", 48);
+    label("-", 120, 85, 12, 12)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    value2_ = valueBox("Value2", 135);
+
+    label("Quick:", 66, 51, 21, 11);
+    auto* init = button("QuickInit", "Init", 91, 51, 20, 11);
+    auto* equal = button("QuickEqual", "==", 115, 51, 20, 11);
+    auto* notEqual = button("QuickNotEqual", "!=", 139, 51, 20, 11);
+    auto* greater = button("QuickGreater", ">", 163, 51, 20, 11);
+    auto* less = button("QuickLess", "<", 187, 51, 20, 11);
+
+    exList_ = Named(new QTableWidget, "ExOptions");
+    place(exList_, 18, 120, 360, 131);
+    MakeReportList(exList_);
+    exList_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
+
+    auto* search = button("Search", "Search", 247, 10, 48, 12);
+    auto* dumpOnly = button("DumpOnly", "Dump Only", 304, 10, 48, 12);
+    auto* loadSearch = button("LoadSearch", "Load Search", 247, 28, 48, 12);
+    auto* undoSearch = button("UndoSearch", "Undo Search", 304, 28, 48, 12);
+    label("Results", 255, 49, 30, 12);
+    counter_ = Named(label("0", 288, 49, 57, 12), "Results");
+    counter_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    progress_ = Named(new QProgressBar, "SearchProgress");
+    progress_->setTextVisible(false);
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    place(progress_, 250, 78, 98, 12);
+    // Not in the template: a step now runs while the window lives, and may be stopped.
+    cancelButton_ = Named(new QPushButton(QStringLiteral("Cancel")), "Cancel");
+    place(cancelButton_, 303, 96, 48, 12);
+
+    header_ = Named(new HeaderMenuBar, "OptionsHeader");
+    place(header_, 0, 1, 400, 8);
+
+    connect(sizes_, &QComboBox::activated, this, &CodeSearchTab::onSizeChanged);
+    connect(types_, &QComboBox::activated, this, &CodeSearchTab::onTypeChanged);
+    connect(init, &QPushButton::clicked, this, [this] { onQuick(SEARCH_INITIAL_DUMP); });
+    connect(equal, &QPushButton::clicked, this, [this] { onQuick(SEARCH_EQUAL); });
+    connect(notEqual, &QPushButton::clicked, this, [this] { onQuick(SEARCH_NOT_EQUAL); });
+    connect(greater, &QPushButton::clicked, this, [this] { onQuick(SEARCH_GREATER); });
+    connect(less, &QPushButton::clicked, this, [this] { onQuick(SEARCH_LESS); });
+    connect(search, &QPushButton::clicked, this, &CodeSearchTab::onSearch);
+    connect(dumpOnly, &QPushButton::clicked, this, &CodeSearchTab::onDumpOnly);
+    connect(loadSearch, &QPushButton::clicked, this, &CodeSearchTab::onLoadSearch);
+    connect(undoSearch, &QPushButton::clicked, this, &CodeSearchTab::onUndoSearch);
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel_ = true; });
+    connect(header_, &HeaderMenuBar::commandChosen, this, &CodeSearchTab::onCommand);
+}
+
+void CodeSearchTab::buildMenu() {
+    auto* options = new QMenu(QStringLiteral("Options"));
+    QMenu* folder = options->addMenu(QStringLiteral("Dump Folder"));
+    MenuAddItem(folder, IDM_FOLDER, Text(FieldText(state_.Settings.DumpFolder)))
+        ->setCheckable(false);
+    MenuAddItem(folder, IDM_CHANGE_FOLDER, QStringLiteral("Change"))->setCheckable(false);
+    QMenu* input = options->addMenu(QStringLiteral("Input Type"));
+    MenuAddItem(input, IDM_HEX, QStringLiteral("Hexadecimal"));
+    MenuAddItem(input, IDM_DEC, QStringLiteral("Decimal"));
+    MenuAddItem(input, IDM_FLOAT, QStringLiteral("Float/Double"));
+    SetMenuItemData(input, IDM_HEX, 1);
+    SetMenuItemData(input, IDM_DEC, 0);
+    SetMenuItemData(input, IDM_FLOAT, 2);
+    CheckMenuChoice(options, {IDM_HEX, IDM_DEC, IDM_FLOAT},
+                    static_cast<int>(state_.Settings.InputTypeMenuId));
+    header_->addMenu(options, 80, QStringLiteral("Options"));
+    options_ = options;
+}
+
+void CodeSearchTab::fillLists() {
+    sizes_->clear();
+    for (const SizeChoice& s : kSearchSizes) {
+        ComboAddItem(sizes_, Text(s.Text), static_cast<int>(s.Size));
+    }
+    compareTo_->clear();
+    ComboAddItem(compareTo_, QStringLiteral("New Search"), 0);
+    types_->clear();
+    for (const TypeChoice& t : kSearchTypes) {
+        ComboAddItem(types_, Text(t.Text), static_cast<int>(t.Type));
+    }
+}
+
+void CodeSearchTab::fillExOptions() {
+    exList_->clear();
+    exList_->setRowCount(0);
+    exList_->setColumnCount(0);
+    ListViewAddCol(exList_, QStringLiteral("Option"), EX_OPTION, 560);
+    ListViewAddCol(exList_, QStringLiteral("Value1/Low"), EX_VALUE1, 154);
+    ListViewAddCol(exList_, QStringLiteral("Value2/High"), EX_VALUE2, 154);
+    ListViewAddCol(exList_, QString(), EX_FLAG, 0);
+    // The flag column stays hidden only while nobody can widen it.
+    exList_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (const ExOptionRow& option : kExOptions) {
+        const QString one =
+            option.Values == ExValues::None ? QStringLiteral("-") : QStringLiteral("0");
+        const QString two =
+            option.Values == ExValues::Two ? QStringLiteral("0") : QStringLiteral("-");
+        const int row = ListViewAddRow(
+            exList_, {Text(option.Text), one, two, QString::number(option.Flag, 16).toUpper()});
+        QTableWidgetItem* item = exList_->item(row, EX_OPTION);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    exEditor_ = new CellEditor(exList_);
+    connect(exEditor_, &CellEditor::stored, this, &CodeSearchTab::onExStored);
+    connect(exList_, &QTableWidget::itemChanged, this, &CodeSearchTab::onExItemChanged);
+    connect(exList_, &QTableWidget::cellDoubleClicked, this, &CodeSearchTab::onExDoubleClicked);
+    connect(exList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { exEditor_->End(0); });
+}
+
+std::uint32_t CodeSearchTab::exFlag(int row) const {
+    return static_cast<std::uint32_t>(ListViewGetHex(exList_, row, EX_FLAG));
+}
+
+void CodeSearchTab::onSizeChanged() {
+    Search.Size = static_cast<std::uint32_t>(ComboSelData(sizes_, 1));
+    const int limit = ValueBoxLimit(Search.Type, state_.Settings.InputType, Search.Size);
+    value1_->setMaxLength(limit);
+    value2_->setMaxLength(limit);
+}
+
+void CodeSearchTab::onTypeChanged() {
+    Search.Type = static_cast<std::uint32_t>(ComboSelData(types_));
+    Search.CompareTo = static_cast<std::uint32_t>(std::max(0, compareTo_->currentIndex()));
+    value1_->setText(QStringLiteral("0"));
+    value2_->setText(QStringLiteral("0"));
+    if (Search.Type == SEARCH_INITIAL_DUMP) {
+        value1_->hide();
+        value2_->hide();
+        compareTo_->setCurrentIndex(0);
+    } else if (ComparesWithEarlierStep(Search.Type)) {
+        if (Search.CompareTo == 0) {
+            dialogs_.error(kNoInitialDump);
+            return;
+        }
+        value1_->hide();
+        value2_->hide();
+    } else if (Search.Type == SEARCH_IN_RANGE || Search.Type == SEARCH_NOT_IN_RANGE) {
+        value1_->show();
+        value2_->show();
+    } else if (Search.Type != SEARCH_I_FORGOT) {
+        value1_->show();
+        value2_->hide();
+    }
+    onSizeChanged();
+}
+
+void CodeSearchTab::onQuick(std::uint32_t type) {
+    if (ComboSelFromData(types_, static_cast<int>(type)) < 0) {
+        return;
+    }
+    onTypeChanged();
+    onSearch();
+}
+
+void CodeSearchTab::onCommand(int id) {
+    switch (id) {
+        case IDM_HEX:
+        case IDM_DEC:
+        case IDM_FLOAT:
+            state_.Settings.InputType = GetMenuItemData(options_, id);
+            StoreMenuChoice(options_, {IDM_HEX, IDM_DEC, IDM_FLOAT}, id,
+                            state_.Settings.InputTypeMenuId);
+            break;
+        case IDM_CHANGE_FOLDER: {
+            std::string folder;
+            if (BrowseForFolder(dialogs_, folder) != 0 &&
+                SetDumpFolder(dialogs_, state_.Settings, folder) != 0) {
+                SetMenuItemText(options_, IDM_FOLDER, Text(FieldText(state_.Settings.DumpFolder)));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CodeSearchTab::onExItemChanged(QTableWidgetItem* item) {
+    if (checkingRule_ || item->column() != EX_OPTION || item->checkState() != Qt::Checked ||
+        (exFlag(item->row()) & EXS_CONSECUTIVE_MASK) == 0) {
+        return;
+    }
+    int checked = 0;
+    for (int row = 0; row < exList_->rowCount(); ++row) {
+        if ((exFlag(row) & EXS_CONSECUTIVE_MASK) != 0 &&
+            exList_->item(row, EX_OPTION)->checkState() == Qt::Checked) {
+            ++checked;
+        }
+    }
+    if (checked > 1) {
+        checkingRule_ = true;
+        item->setCheckState(Qt::Unchecked);
+        checkingRule_ = false;
+        dialogs_.error(kOneConsecutive);
+    }
+}
+
+void CodeSearchTab::onExDoubleClicked(int row, int column) {
+    exEditor_->End(0);
+    if (ExCellEditable(exFlag(row), column)) {
+        beginExEdit(row, column);
+    }
+}
+
+void CodeSearchTab::beginExEdit(int row, int column) {
+    Search.Size = static_cast<std::uint32_t>(ComboSelData(sizes_, 1));
+    const std::uint32_t flag = exFlag(row);
+    const int limit = ExEditLimit(flag, Search.Size);
+    if (!exEditor_->Begin(row, column, limit)) {
+        return;
+    }
+    QLineEdit* box = exEditor_->box();
+    box->setObjectName(QStringLiteral("ExEditor"));
+    box->setFont(FontFromInfo(state_.Settings.FontInfo));
+    InstallHexFilter(box, limit);
+    box->setProperty("exRow", row);
+    box->setProperty("exColumn", column);
+    box->installEventFilter(this);
+}
+
+bool CodeSearchTab::eventFilter(QObject* watched, QEvent* event) {
+    QLineEdit* box = exEditor_ != nullptr ? exEditor_->box() : nullptr;
+    if (watched == box && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3 &&
+        box->property("exColumn").toInt() == EX_VALUE1) {
+        // F3 moves from the low value to the high one, dropping what was typed.
+        const int row = box->property("exRow").toInt();
+        exEditor_->End(0);
+        if (ExCellEditable(exFlag(row), EX_VALUE2)) {
+            beginExEdit(row, EX_VALUE2);
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CodeSearchTab::onExStored(int row, int column, const QString& text) {
+    const std::string typed = text.left(19).toStdString();
+    const QString kept = !typed.empty() && isHex(typed) ? text.left(19) : QStringLiteral("0");
+    ListViewSetRow(exList_, row, column, {kept});
+}
+
+void CodeSearchTab::onSearch() {
+    if (stepRunning() || !runner_) {
+        return;
+    }
+    SearchChoices choices;
+    choices.Size = static_cast<std::uint32_t>(ComboSelData(sizes_, 1));
+    choices.Type = static_cast<std::uint32_t>(ComboSelData(types_));
+    choices.Value1Text = value1_->text().toStdString();
+    choices.Value2Text = value2_->text().toStdString();
+    for (int row = 0; row < exList_->rowCount(); ++row) {
+        if (exList_->item(row, EX_OPTION)->checkState() == Qt::Checked) {
+            choices.Ticked.push_back({exFlag(row), ListViewGetText(exList_, row, EX_VALUE1),
+                                      ListViewGetText(exList_, row, EX_VALUE2)});
+        }
+    }
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->chain().SelectCompareTo(compareTo_->currentIndex());
+    const Preset& preset = state_.Settings.CurrPreset;
+    // Not asked for a step the chain refuses before it takes a dump.
+    const bool refused = ComparesWithEarlierStep(choices.Type) && compareTo_->currentIndex() <= 0;
+    if (preset.HookType != HOOK_PROCESS && !refused) {
+        // A file hook's dump is chosen by the user, here on the window's own thread.
+        runner_->dialogs().files.push_back(dialogs_.openFile());
+    }
+    // One step per started MiB of the dump; a whole process's size is known only as it goes.
+    const std::uint64_t bytes = std::uint64_t{preset.RamSize} + 1;
+    const int mib = static_cast<int>(((bytes >> 20) + ((bytes & 0xFFFFF) != 0 ? 1 : 0)) & 0xFFFF);
+    progress_->setRange(0, preset.FullProcess == 1 ? 0 : std::max(1, mib));
+    progress_->setValue(0);
+    startWorker([this, choices] {
+        PassControl control;
+        control.cancel = &cancel_;
+        control.step = [this] {
+            ++progressSteps_;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (progress_->maximum() > 0) {
+                        progress_->setValue(std::min(progressSteps_.load(), progress_->maximum()));
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        runner_->chain().CmdSearch(choices, control);
+    });
+}
+
+void CodeSearchTab::onDumpOnly() {
+    if (stepRunning() || !runner_) {
+        return;
+    }
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->dialogs().files.push_back(dialogs_.saveFile());
+    startWorker([this] { runner_->chain().CmdDumpOnly(); });
+}
+
+void CodeSearchTab::onLoadSearch() {
+    if (stepRunning() || !runner_) {
+        return;
+    }
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->dialogs().files.push_back(dialogs_.openFile());
+    runner_->chain().CmdLoadSearch(static_cast<std::uint32_t>(ComboSelData(sizes_, 1)));
+    finishStep(generation_);
+}
+
+void CodeSearchTab::onUndoSearch() {
+    if (stepRunning() || !runner_) {
+        return;
+    }
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->chain().CmdUndoSearch();
+    finishStep(generation_);
+}
+
+void CodeSearchTab::startWorker(std::function<void()> work) {
+    cancel_ = false;
+    progressSteps_ = 0;
+    setBusy(true);
+    emit stepRunningChanged(true);
+    const unsigned generation = ++generation_;
+    worker_ = std::thread([this, generation, work = std::move(work)] {
+        if (workerStartHook_) {
+            workerStartHook_();
+        }
+        work();
+        QMetaObject::invokeMethod(
+            this, [this, generation] { finishStep(generation); }, Qt::QueuedConnection);
+    });
+}
+
+void CodeSearchTab::finishStep(unsigned generation) {
+    if (generation != generation_ || !runner_) {
+        return;
+    }
+    const bool wasRunning = worker_.joinable();
+    if (wasRunning) {
+        worker_.join();
+    }
+    if (progress_->maximum() == 0) {
+        progress_->setRange(0, 1);
+    }
+    // The worker's messages, shown now that it is done.
+    std::vector<ScriptedDialogs::Shown> shown;
+    shown.swap(runner_->dialogs().shown);
+    for (const auto& m : shown) {
+        dialogs_.message(m.caption, m.text, m.buttons);
+    }
+    showChain();
+    if (wasRunning) {
+        setBusy(false);
+        emit stepRunningChanged(false);
+    }
+}
+
+void CodeSearchTab::stopRunningStep() {
+    if (!worker_.joinable()) {
+        return;
+    }
+    cancel_ = true;
+    finishStep(generation_);
+}
+
+void CodeSearchTab::showChain() {
+    const SearchChain& chain = runner_->chain();
+    const std::vector<std::string> entries = chain.CompareToEntries();
+    compareTo_->clear();
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        ComboAddItem(compareTo_, Text(entries[k]), static_cast<int>(k));
+    }
+    compareTo_->setCurrentIndex(chain.CompareToSelection());
+    if (chain.ResultCounter()) {
+        counter_->setText(QString::number(*chain.ResultCounter()));
+    }
+}
+
+void CodeSearchTab::setBusy(bool busy) {
+    for (QWidget* w : stepControls_) {
+        w->setEnabled(!busy);
+    }
+    cancelButton_->setEnabled(busy);
+}

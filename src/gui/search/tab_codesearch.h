@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "core/search/search_params.h"
+
+struct AppState;
+class UserDialogs;
+class CellEditor;
+class HeaderMenuBar;
+class StepRunner;
+
+// The "Search" page: the choices of one search step, the extended options list, and the chain's
+// commands. A step runs on a worker thread; the page shows its progress and its messages.
+class CodeSearchTab : public QWidget {
+    Q_OBJECT
+  public:
+    // Columns of the extended options list; the last, hidden, holds the row's flag.
+    enum { EX_OPTION, EX_VALUE1, EX_VALUE2, EX_FLAG };
+    // Menu command ids.
+    enum {
+        IDM_CHANGE_FOLDER = 1793,
+        IDM_HEX = 1794,
+        IDM_DEC = 1795,
+        IDM_FLOAT = 1796,
+        IDM_FOLDER = 1797
+    };
+
+    CodeSearchTab(AppState& state, UserDialogs& dialogs, QWidget* parent = nullptr);
+    ~CodeSearchTab() override;
+
+    // Cancels a search step running on its worker and waits for it; the step's files stay as
+    // they were before it began.
+    void stopRunningStep();
+    bool stepRunning() const { return worker_.joinable(); }
+    // "Cancel" was pressed, or the window closes, during the running step.
+    bool cancelRequested() const { return cancel_; }
+
+    // Entries of the Compare To list: "New Search" and one per step of the chain.
+    int compareToCount() const { return compareTo_->count(); }
+    // Size and Type as last chosen.
+    const SearchData& search() const { return Search; }
+    HeaderMenuBar* optionsHeader() const { return header_; }
+
+    // For tests: runs on the worker just before its command.
+    void setWorkerStartHook(std::function<void()> hook) { workerStartHook_ = std::move(hook); }
+
+  signals:
+    // A step began or ended: whatever would touch the hooked process or the chain waits.
+    void stepRunningChanged(bool running);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildControls();
+    void buildMenu();
+    void fillLists();
+    void fillExOptions();
+    void onSizeChanged();
+    void onTypeChanged();
+    void onQuick(std::uint32_t type);
+    void onCommand(int id);
+    void onExItemChanged(QTableWidgetItem* item);
+    void onExDoubleClicked(int row, int column);
+    void onExStored(int row, int column, const QString& text);
+    void beginExEdit(int row, int column);
+    void onSearch();
+    void onDumpOnly();
+    void onLoadSearch();
+    void onUndoSearch();
+    // Runs work on the worker; finishStep shows the outcome on the GUI thread.
+    void startWorker(std::function<void()> work);
+    void finishStep(unsigned generation);
+    void showChain();
+    void setBusy(bool busy);
+    std::uint32_t exFlag(int row) const;
+
+    AppState& state_;
+    UserDialogs& dialogs_;
+    std::unique_ptr<StepRunner> runner_;
+    SearchData Search{};
+
+    std::thread worker_;
+    unsigned generation_ = 0;  // of the last step started, so a late report of another is ignored
+    std::atomic<bool> cancel_{false};
+    std::atomic<int> progressSteps_{0};
+    std::function<void()> workerStartHook_;
+
+    HeaderMenuBar* header_ = nullptr;
+    QMenu* options_ = nullptr;
+    QComboBox* sizes_ = nullptr;
+    QComboBox* compareTo_ = nullptr;
+    QComboBox* types_ = nullptr;
+    QLineEdit* value1_ = nullptr;
+    QLineEdit* value2_ = nullptr;
+    QTableWidget* exList_ = nullptr;
+    CellEditor* exEditor_ = nullptr;
+    QLabel* counter_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QList<QWidget*> stepControls_;  // disabled while a step runs
+    bool checkingRule_ = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/platform/user_dialogs.h"
+
+// The real dialogs, modal to the owner window.
+class QtUserDialogs : public UserDialogs {
+  public:
+    explicit QtUserDialogs(QWidget* owner = nullptr) : owner_(owner) {}
+    void setOwner(QWidget* owner) { owner_ = owner; }
+
+    MsgAnswer message(std::string_view caption, std::string_view text, MsgButtons buttons) override;
+    std::optional<std::string> openFile() override;
+    std::optional<std::string> saveFile() override;
+    std::optional<std::string> browseFolder() override;
+    std::optional<std::uint32_t> pressKey() override;
+
+  private:
+    QPointer<QWidget> owner_;
+};
+
+// The virtual-key code the settings keep for a Qt key, 0 when it has none.
+std::uint32_t VirtualKeyFromQt(int key);

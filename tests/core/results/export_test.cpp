@@ -1,0 +1,195 @@
+#include "core/results/export.h"
+
+#include <gtest/gtest.h>
+
+#include "core/cheats/cheat_engine.h"
+#include "core/cheats/code_text.h"
+#include "core/platform/key_state.h"
+#include "core/search/chain_files.h"
+#include "core/search/value_codec.h"
+#include "support/hook_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+ResultsList::Row Row(std::uint32_t address, std::vector<std::uint64_t> values) {
+    return {address, address & 0xFFFFFF, std::move(values)};
+}
+
+TEST(ExportEntry, FormatsOfEveryKind) {
+    struct Case {
+        std::vector<std::uint64_t> values;
+        int column;
+        std::uint32_t kind, size, system;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{0x63, 0x64, 0x65}, -1, IDM_EXPORT_HEX_ALL, 2, 0, "80123456 0063 0064 0065"},
+        {{0x63, 0x64, 0x65}, 1, IDM_EXPORT_HEX_ALL, 2, 0, "80123456 0064"},
+        {{~0ull}, 0, IDM_EXPORT_DEC_SIGNED_ALL, 8, 0, "80123456 -1"},
+        {{~0ull}, 0, IDM_EXPORT_DEC_UNSIGNED_ALL, 8, 0, "80123456 18446744073709551615"},
+        {{0xFF}, 0, IDM_EXPORT_DEC_SIGNED_ALL, 1, 0, "80123456 255"},
+        {{0x3FC00000}, 0, IDM_EXPORT_FLOAT_ALL, 4, 0, "80123456 1.500000"},
+        {{0x3FF8000000000000, 0x3FC00000},
+         -1,
+         IDM_EXPORT_FLOAT_ALL,
+         8,
+         0,
+         "80123456 1.500000 0.000000"},
+        {{0x3FC00000, 0x40000000}, -1, IDM_EXPORT_FLOAT_ALL, 4, 0, "80123456 1.500000 2.000000"},
+        {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_N64, "81123456 1234\n81123458 5678"},
+        {{0x12}, 0, IDM_EXPORT_CODES_ALL, 1, SYSTEM_N64, "80123456 0012"},
+        {{0x1234}, 0, IDM_EXPORT_CODES_ALL, 2, SYSTEM_N64, "81123456 1234"},
+        {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_PSX, "80123456 5678\n80123458 1234"},
+        {{0x1122334455667788},
+         0,
+         IDM_EXPORT_CODES_ALL,
+         8,
+         SYSTEM_PS2,
+         "20123456 55667788\n2012345A 11223344"},
+        {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_PC, "280123456 12345678"},
+        {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_GBA_WRAM, "80123456"},
+        {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_NDS, "80123456"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExportEntry(Row(0x80123456, c.values), c.column, c.kind, c.size, c.system),
+                  c.text)
+            << c.text;
+    }
+}
+
+// A code exported from a result, pasted into the cheat tab and applied, writes the result's value
+// back in the very layout it was read from.
+TEST(ExportEntry, CodesActAsTheResultTheyCameFrom) {
+    struct System {
+        std::uint32_t system, order, prefix;
+    };
+    const System systems[] = {
+        {SYSTEM_N64, BYTEORDER_LITTLE_BIG_SYS, 0x80000000},
+        {SYSTEM_PSX, BYTEORDER_LITTLE, 0x80000000},
+        {SYSTEM_PS2, BYTEORDER_LITTLE, 0},
+        {SYSTEM_PC, BYTEORDER_LITTLE, 0x10000000},
+    };
+    const std::uint64_t value = 0x1122334455667788;
+    for (const System& s : systems) {
+        for (std::uint32_t size : {1u, 2u, 4u, 8u}) {
+            SCOPED_TRACE(testing::Message() << "system " << s.system << " size " << size);
+            FakeHook h;
+            auto& ram = h.memory.map(42, 0x10000000, 0x10000);
+            h.staticRam(0x10000000, 0xFFFF);
+            h.CurrPreset.GameSystem = s.system;
+            h.CurrPreset.ByteOrder = s.order;
+            h.CurrPreset.FullProcess = s.system == SYSTEM_PC ? 1 : 0;
+            const std::uint32_t off = 0x1230;
+            const std::uint64_t v = size == 8 ? value : value & ((1ull << (8 * size)) - 1);
+            // PSX shows byte results under their own prefix.
+            const std::uint32_t prefix =
+                s.system == SYSTEM_PSX && size == 1 ? 0x30000000 : s.prefix;
+            const std::string text =
+                ExportEntry(Row(prefix | off, {v}), 0, IDM_EXPORT_CODES_ALL, size, s.system);
+
+            auto db = NewCheatDB();
+            db->CodeSystem = s.system;
+            std::uint8_t changed = 0;
+            ASSERT_EQ(ParseCode(h.dialogs, *db, changed, text, "", 0), 1)
+                << text << h.dialogs.lastText();
+            db->Codes[0].Enabled = 1;
+            NoKeysHeld keys;
+            ApplyCheats(h.ram, h.CurrPreset, *db, keys, 0);
+
+            std::vector<std::uint8_t> expected(0x10000, 0);
+            StoreValue(expected.data(), off, size, s.order, v);
+            EXPECT_EQ(ram, expected) << text;
+            EXPECT_EQ(LoadValue(ram.data(), off, size, s.order), v) << text;
+        }
+    }
+}
+
+TEST(ExportResults, WholeFileOrNone) {
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    ResultsList empty;
+    EXPECT_EQ(ExportResults(dialogs, empty, -1, IDM_EXPORT_HEX_ALL, 0, dir.file("x.txt")), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.txt")));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A chain whose dumps count up from 0, each one more than the last: the first step keeps every
+// halfword, later ones keep three at offsets 2, 10 and 0x12. The first map has mapForm.
+void CountingChain(ChainFiles& c, unsigned steps, MapForms mapForm) {
+    std::vector<std::uint8_t> d(32);
+    for (std::size_t i = 0; i < d.size(); ++i)
+        d[i] = static_cast<std::uint8_t>(i);
+    c.step(1, d, 2, {0xFF, 0xFF}, 16, mapForm);
+    for (unsigned s = 2; s <= steps; ++s) {
+        for (auto& b : d)
+            b += 1;
+        c.step(s, d, 2, {0x22, 0x02}, 3);
+    }
+}
+
+TEST(ExportResults, GoldenFilesOfAThreeStepChain) {
+    ChainFiles c;
+    CountingChain(c, 3, MAP_NARROW);
+    ResultsList list;
+    ASSERT_EQ(list.LoadResultsList(c.dialogs, c.folder, 3), 3u);
+
+    const std::string all = c.dir.file("all.txt"), codes = c.dir.file("codes.txt");
+    EXPECT_EQ(ExportResults(c.dialogs, list, -1, IDM_EXPORT_HEX_ALL, SYSTEM_N64, all), 3u);
+    const std::string allText =
+        "10000002 0504 0403 0302\n1000000A 0D0C 0C0B 0B0A\n"
+        "20000002 1514 1413 1312\n";
+    const auto bytes = ReadBytes(all);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), allText);
+
+    EXPECT_EQ(ExportResults(c.dialogs, list, 2, IDM_EXPORT_CODES_ALL, SYSTEM_N64, codes), 3u);
+    const auto codeBytes = ReadBytes(codes);
+    EXPECT_EQ(std::string(codeBytes.begin(), codeBytes.end()),
+              "81000002 0302\n8100000A 0B0A\n81000002 1312\n");
+
+    // A folder where the file should go: a message, and the older file stays.
+    std::filesystem::create_directory(c.dir.file("dir"));
+    EXPECT_EQ(ExportResults(c.dialogs, list, 0, IDM_EXPORT_HEX_ALL, 0, c.dir.file("dir")), 0u);
+    EXPECT_EQ(
+        c.dialogs.lastText().rfind("Unable to write results file (ExportResults,2) -- Error ", 0),
+        0u);
+    EXPECT_TRUE(std::filesystem::is_directory(c.dir.file("dir")));
+}
+
+TEST(ExportResults, WideAddressesKeepEveryDigitAndCodeLinesRefuseThem) {
+    ChainFiles c;
+    CountingChain(c, 2, MAP_WIDE);
+    ResultsList list;
+    ASSERT_EQ(list.LoadResultsList(c.dialogs, c.folder, 2), 3u);
+    auto text = [](const std::string& path) {
+        const auto bytes = ReadBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+
+    const std::string all = c.dir.file("all.txt");
+    EXPECT_EQ(ExportResults(c.dialogs, list, -1, IDM_EXPORT_HEX_ALL, SYSTEM_PC, all), 3u);
+    EXPECT_EQ(text(all), "7FFF00000002 0403 0302\n7FFF0000000A 0C0B 0B0A\n1234567A 1413 1312\n");
+    const std::string addresses = c.dir.file("addresses.txt");
+    EXPECT_EQ(ExportResults(c.dialogs, list, 0, IDM_EXPORT_CODES_ALL, SYSTEM_GBA_WRAM, addresses),
+              3u);
+    EXPECT_EQ(text(addresses), "7FFF00000002\n7FFF0000000A\n1234567A\n");
+    EXPECT_TRUE(c.dialogs.shown.empty());
+
+    // A PC code line holds 32 address bits: refused whole, and an older file stays.
+    const std::string codes = c.dir.file("codes.txt");
+    WriteBytes(codes, {'o', 'l', 'd'});
+    for (std::uint32_t system : {SYSTEM_PC, SYSTEM_N64, SYSTEM_PSX, SYSTEM_PS2}) {
+        c.dialogs.shown.clear();
+        EXPECT_EQ(ExportResults(c.dialogs, list, 0, IDM_EXPORT_CODES_ALL, system, codes), 0u);
+        EXPECT_EQ(c.dialogs.lastText(),
+                  "Result address 7FFF00000002 does not fit in a code line, whose addresses have "
+                  "32 bits. Export the values instead. (ExportResults,3)");
+        EXPECT_EQ(text(codes), "old");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "core/settings/preset_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "core/base/fixed_text.h"
+#include "core/platform/scripted_dialogs.h"
+#include "core/settings/defaults.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class PresetStore : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FillDefaults(defaults(), "/d/Searches/");
+        std::memcpy(&settings(), &defaults(), sizeof(ConfigData));
+    }
+    ConfigData& settings() { return records_->Settings; }
+    ConfigData& defaults() { return records_->Defaults; }
+
+    void SetWorking(const char* name) {
+        Preset p{};
+        ASSERT_TRUE(SetFieldText(p.Name, name));
+        p.HookType = HOOK_PROCESS;
+        settings().CurrPreset = p;
+    }
+
+    std::vector<int> Slots() {
+        std::vector<int> slots;
+        for (const auto& e : ListPresets(settings())) {
+            slots.push_back(e.Slot);
+        }
+        return slots;
+    }
+
+    ScriptedDialogs dialogs;
+
+  private:
+    struct Records {
+        ConfigData Settings;
+        ConfigData Defaults;
+    };
+    std::unique_ptr<Records> records_ = std::make_unique<Records>();
+};
+
+TEST_F(PresetStore, ListsSlotsInUseInSlotOrder) {
+    const auto entries = ListPresets(settings());
+    ASSERT_EQ(entries.size(), 16u);
+    EXPECT_EQ(entries[0].Name, "PC Games");
+    EXPECT_EQ(entries[15].Name, "No$GBA 2.6a (NDS RAM)");
+    EXPECT_EQ(entries[15].Slot, 15);
+    // HookType is read as a signed byte: 0x80 and above are not in use.
+    settings().Presets[50].HookType = 0x80;
+    settings().Presets[51].HookType = 2;
+    EXPECT_EQ(Slots().back(), 51);
+    EXPECT_EQ(Slots().size(), 17u);
+}
+
+TEST_F(PresetStore, AddFillsTheFirstFreeSlot) {
+    ASSERT_TRUE(DeletePreset(settings(), 3));
+    SetWorking("new one");
+    EXPECT_EQ(AddPreset(dialogs, settings()), 3);
+    const auto entries = ListPresets(settings());
+    EXPECT_EQ(entries[3].Name, "new one");
+    EXPECT_EQ(entries[2].Slot, 2);
+    EXPECT_EQ(entries[4].Slot, 4);
+    EXPECT_EQ(AddPreset(dialogs, settings()), 16);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(PresetStore, AddWithEverySlotInUseChangesNothing) {
+    SetWorking("x");
+    for (int i = 16; i < 100; ++i) {
+        ASSERT_EQ(AddPreset(dialogs, settings()), i);
+    }
+    std::vector<std::uint8_t> before(sizeof(ConfigData));
+    std::memcpy(before.data(), &settings(), before.size());
+    EXPECT_EQ(AddPreset(dialogs, settings()), std::nullopt);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].caption, "Error");
+    EXPECT_EQ(dialogs.shown[0].text, "Max number of presets reached. Delete some.");
+    EXPECT_EQ(std::memcmp(before.data(), &settings(), before.size()), 0);
+}
+
+TEST_F(PresetStore, UpdateAndDeleteNeedASelection) {
+    SetWorking("changed");
+    EXPECT_FALSE(UpdatePreset(settings(), -1));
+    EXPECT_FALSE(DeletePreset(settings(), -1));
+    EXPECT_FALSE(DeletePreset(settings(), 100));
+    EXPECT_EQ(Slots().size(), 16u);
+
+    EXPECT_TRUE(UpdatePreset(settings(), 5));
+    EXPECT_EQ(FieldText(settings().Presets[5].Name), "changed");
+    EXPECT_TRUE(DeletePreset(settings(), 0));
+    const Preset empty{};
+    EXPECT_EQ(std::memcmp(&settings().Presets[0], &empty, sizeof empty), 0);
+    EXPECT_EQ(Slots().front(), 1);
+}
+
+TEST_F(PresetStore, ResetAllBringsBackTheBuiltins) {
+    SetWorking("mine");
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(AddPreset(dialogs, settings()).has_value());
+    }
+    DeletePreset(settings(), 7);
+    ResetAllPresets(settings(), defaults());
+    EXPECT_EQ(Slots().size(), 16u);
+    EXPECT_EQ(std::memcmp(settings().Presets, defaults().Presets, sizeof settings().Presets), 0);
+    EXPECT_EQ(FieldText(settings().CurrPreset.Name), "mine");  // the working copy stays
+}
+
+TEST_F(PresetStore, ExportThenImportKeepsEveryField) {
+    TempDir dir;
+    Preset p = settings().Presets[15];
+    ASSERT_TRUE(SetFieldText(p.ProgramPath, "/opt/emu/no$gba.exe"));
+    p.NdsOffset = 0x1234;
+    p.SearchAccess = ACCESS_FILE;
+    p.FullProcess = 1;
+    const std::string path = dir.file("nds.preset");
+    EXPECT_EQ(ExportPreset(dialogs, p, path), sizeof(Preset));
+    EXPECT_EQ(std::filesystem::file_size(path), sizeof(Preset));
+
+    Preset imported{};
+    EXPECT_EQ(ImportPreset(dialogs, imported, path), 1);
+    EXPECT_EQ(std::memcmp(&imported, &p, sizeof p), 0);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(PresetStore, ImportRefusesFilesOfAnyOtherLength) {
+    TempDir dir;
+    const Preset before = settings().Presets[1];
+    for (std::size_t length :
+         {std::size_t{0}, std::size_t{100}, sizeof(Preset) - 1, sizeof(Preset) + 1}) {
+        SCOPED_TRACE(length);
+        const std::string path = dir.file("bad.preset");
+        WriteBytes(path, std::vector<std::uint8_t>(length, 0x41));
+        Preset working = before;
+        dialogs.shown.clear();
+        EXPECT_EQ(ImportPreset(dialogs, working, path), 0);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].caption, "Error");
+        EXPECT_EQ(dialogs.shown[0].text,
+                  "Not a preset file: a preset file is exactly 2344 bytes long, this one has " +
+                      std::to_string(length) + ". (ImportPreset)");
+        EXPECT_EQ(std::memcmp(&working, &before, sizeof before), 0);
+    }
+    Preset working = before;
+    dialogs.shown.clear();
+    EXPECT_EQ(ImportPreset(dialogs, working, dir.file("missing")), 0);
+    EXPECT_EQ(dialogs.lastText(),
+              "Unable to open/create file (LoadStruct,1) -- Error " + std::to_string(ENOENT));
+    EXPECT_EQ(std::memcmp(&working, &before, sizeof before), 0);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+# Fails when a core file includes Qt or reaches up into the window or the command line:
+# cmake -DSOURCE_DIR=<src> -P layers.cmake
+file(GLOB_RECURSE core_files "${SOURCE_DIR}/core/*.h" "${SOURCE_DIR}/core/*.cpp")
+set(bad "")
+foreach(f IN LISTS core_files)
+    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q|gui/|cli/)")
+    foreach(line IN LISTS lines)
+        file(RELATIVE_PATH rel "${SOURCE_DIR}" "${f}")
+        string(APPEND bad "\n  ${rel}: ${line}")
+    endforeach()
+endforeach()
+if(bad)
+    message(FATAL_ERROR "the core includes Qt, the window or the command line:${bad}")
+endif()
+list(LENGTH core_files n)
+message(STATUS "${n} core files include neither Qt nor the layers above")
