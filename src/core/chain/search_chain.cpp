@@ -8,6 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
 #include "core/base/values.h"
+#include "core/chain/value_input.h"
 #include "core/search/search_file.h"
 
 namespace {
@@ -29,12 +31,6 @@ bool ComparesWithEarlierStep(std::uint32_t type) {
 
 bool TakesValues(std::uint32_t type) {
     return type != SEARCH_INITIAL_DUMP && type != SEARCH_I_FORGOT && !ComparesWithEarlierStep(type);
-}
-
-bool BitType(std::uint32_t type) {
-    return type == SEARCH_EQUAL_BITS || type == SEARCH_NOT_EQUAL_BITS ||
-           type == SEARCH_NOT_EQUAL_BY_BITS || type == SEARCH_ACTIVE_BITS_ANY ||
-           type == SEARCH_ACTIVE_BITS_ALL;
 }
 
 std::uint64_t CountBits(const std::vector<std::uint8_t>& bits) {
@@ -65,6 +61,10 @@ class FolderLock {
     int fd_ = -1;
     bool held_ = false;
 };
+
+std::string UnreadableDump(const std::string& path, const std::string& why) {
+    return "Unable to read dump file " + path + ": " + why + ". (CMD_CS_SEARCH)";
+}
 
 // Moves a file without ever replacing one that is there.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
@@ -117,14 +117,22 @@ bool SearchChain::ReadValues(const SearchChoices& c) {
     if (!TakesValues(c.Type)) {
         return true;
     }
-    std::uint32_t base = Settings_.InputType;
-    if (BitType(c.Type) && base == 2) {
-        base = 1;
+    // Read in the base the box takes typing in: bit patterns are always hexadecimal.
+    const std::uint32_t base = ValueBoxBase(c.Type, Settings_.InputType);
+    bool isSigned = false;
+    for (const auto& row : c.Ticked) {
+        isSigned = isSigned || row.Flag == EXS_SIGNED;
     }
-    auto read = [&](const std::string& text) {
+    if (base == 0 && !isSigned &&
+        (c.Value1Text.starts_with('-') || c.Value2Text.starts_with('-'))) {
+        Fail("A negative number needs the \"Signed\" option. (CMD_CS_SEARCH)");
+        return false;
+    }
+    auto read = [&](const std::string& text) -> std::uint64_t {
         switch (base) {
             case 0:
-                return DecTextValue(text);
+                return text.starts_with('-') ? 0 - DecTextValue(std::string_view(text).substr(1))
+                                             : DecTextValue(text);
             case 2:
                 return FloatTextValue(text, Search_.Size);
             default:
@@ -218,7 +226,7 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     const std::uint64_t bitsLength = BitArrayLength(New.DumpSize, Search_.Size);
     if (Search_.CompareTo == 0) {
         try {
-            RamInfo_.Results.assign(bitsLength, 0xFF);
+            RamInfo_.Results = AllCandidates(New.DumpSize, Search_.Size);
         } catch (const std::bad_alloc&) {
             dropParts();
             return Fail(ErrorText(
@@ -286,11 +294,29 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         return Fail(
             "RAM dumps don't match in size. Are you trying to compare files of differnet size?");
     }
+    // A dump cut short would compare as zeros and make a step of wrong results.
+    for (const auto& [path, size] :
+         {std::pair{newPath, New.DumpSize}, std::pair{oldPath, RamInfo_.Old.DumpSize}}) {
+        const long long length = path.empty() ? 0 : FileLength(path);
+        if (size != 0 && length < static_cast<long long>(size)) {
+            dropParts();
+            return Fail(UnreadableDump(path, length < 0
+                                                 ? std::strerror(errno)
+                                                 : "it holds " + std::to_string(length) +
+                                                       " bytes, not " + std::to_string(size)));
+        }
+    }
+    // Bits of an earlier version's shorter array: the candidates past it are no results.
+    RamInfo_.Results.resize(bitsLength, 0);
     New.ResultCount = 0;
-    if (CodeSearch(Search_, RamInfo_, p.ByteOrder, control) == 0) {
-        dropParts();  // cancelled: the chain stays as it was
+    PassFault fault;
+    const int passed = CodeSearch(Search_, RamInfo_, p.ByteOrder, control, &fault);
+    if (passed != 1) {
+        dropParts();  // cancelled or unreadable: the chain stays as it was
         FreeRamInfo(RamInfo_);
-        return 0;
+        return passed == 0 ? 0
+                           : Fail(UnreadableDump(fault.OldDump ? oldPath : newPath,
+                                                 std::strerror(fault.Error)));
     }
     const bool ok = commit();
     if (ok) {

@@ -105,12 +105,13 @@ class DumpWriter {
 std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64_t base) {
     const Preset& p = session.CurrPreset;
     UserDialogs& dialogs = session.dialogs();
-    const std::uint32_t size = p.RamSize;
+    // RamSize is the highest offset, so the RAM holds one byte more (short of 4 GiB).
+    const std::uint32_t size = p.RamSize == 0xFFFFFFFFu ? p.RamSize : p.RamSize + 1;
     // The buffer keeps its capacity between dumps: reading into fresh pages costs far more.
     RamInfo.NewData.clear();
-    if (size == 0 || !Mapped(session.memory(), session.pid(), base, size)) {
+    if (p.RamSize == 0 || !Mapped(session.memory(), session.pid(), base, size)) {
         dialogs.error(ErrorText("Unable to dump RAM from process (DumpRAM, 1) -- Error %u",
-                                size == 0 ? EINVAL : EFAULT));
+                                p.RamSize == 0 ? EINVAL : EFAULT));
         return 0;
     }
     try {

@@ -62,7 +62,8 @@ struct DumpStats {
 };
 
 // Dumps the RAM of the hooked process to RamInfo.New.DumpPath and describes it in
-// RamInfo.New.MapPath. Returns the bytes dumped, 0 after a message. A full-process dump writes
+// RamInfo.New.MapPath. Returns the bytes dumped, 0 after a message. A window dump holds
+// RamSize + 1 bytes, RamSize being the RAM's highest offset. A full-process dump writes
 // its map in the wide form (HasMap 2) only when a region reaches above 4 GiB, and is refused
 // before any file is written when it would hold more bytes than the 32-bit DumpSize can count.
 std::uint32_t DumpRAM(RamAccess& ram, HookSession& session, RamInfoData& RamInfo,

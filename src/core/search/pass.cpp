@@ -284,8 +284,17 @@ class ValueReader {
 
 }  // namespace
 
+std::vector<std::uint8_t> AllCandidates(std::uint64_t dumpSize, std::uint32_t size) {
+    std::vector<std::uint8_t> bits(BitArrayLength(dumpSize, size), 0xFF);
+    const std::uint64_t spare = bits.size() * 8 - (size == 0 ? 0 : dumpSize / size);
+    if (spare != 0) {
+        bits.back() = static_cast<std::uint8_t>(0xFF >> spare);
+    }
+    return bits;
+}
+
 int CodeSearch(SearchData search, RamInfoData& RamInfo, unsigned byteOrder,
-               const PassControl& control) {
+               const PassControl& control, PassFault* fault) {
     const unsigned size = search.Size;
     if (size != 1 && size != 2 && size != 4 && size != 8) {
         return 1;
@@ -320,6 +329,13 @@ int CodeSearch(SearchData search, RamInfoData& RamInfo, unsigned byteOrder,
         c.nw = newDump.get(start, kMiB);
         c.od = oldDump.get(start, kMiB);
         survivors += loop(c, search, search.Value1, search.Value2);
+        if (newDump.error() != 0 || oldDump.error() != 0) {
+            if (fault) {
+                fault->OldDump = newDump.error() == 0;
+                fault->Error = fault->OldDump ? oldDump.error() : newDump.error();
+            }
+            return -1;
+        }
     }
     RamInfo.New.ResultCount += static_cast<std::uint32_t>(survivors);
     if (search.ExOptions & EXS_CONSECUTIVE_MASK) {

@@ -1,5 +1,6 @@
 #include "core/search/search_file.h"
 
+#include <bit>
 #include <cstring>
 
 #include "core/base/fileio.h"
@@ -75,7 +76,9 @@ int LoadSearchHeader(UserDialogs& dialogs, const std::string& path, DumpInfo& he
     }
     std::string why = CheckSearchHeader(loaded);
     const std::uint64_t expected = kHeader + BitArrayLength(loaded.DumpSize, loaded.ValueSize);
-    if (why.empty() && static_cast<std::uint64_t>(length) != expected) {
+    const std::uint64_t earlier = kHeader + ShortBitArrayLength(loaded.DumpSize, loaded.ValueSize);
+    if (why.empty() && static_cast<std::uint64_t>(length) != expected &&
+        static_cast<std::uint64_t>(length) != earlier) {
         why = "it is " + std::to_string(length) + " bytes long, not " + std::to_string(expected);
     }
     if (!why.empty()) {
@@ -93,11 +96,25 @@ int LoadSearchFile(UserDialogs& dialogs, const std::string& path, DumpInfo& head
         return 0;
     }
     std::vector<std::uint8_t> data;
-    const std::uint64_t expected = BitArrayLength(loaded.DumpSize, loaded.ValueSize);
-    if (expected > 0 && LoadFile(dialogs, data, path, kHeader) != expected) {
-        if (data.size() != expected) {
-            Refuse(dialogs, path, "it changed while it was read");
-        }
+    const std::uint64_t full = BitArrayLength(loaded.DumpSize, loaded.ValueSize);
+    const std::uint64_t earlier = ShortBitArrayLength(loaded.DumpSize, loaded.ValueSize);
+    if (full > 0 && LoadFile(dialogs, data, path, kHeader) == 0 &&
+        (earlier != 0 || FileLength(path) != static_cast<long long>(kHeader))) {
+        return 0;  // after its message
+    }
+    if (data.size() != full && data.size() != earlier) {
+        Refuse(dialogs, path, "it changed while it was read");
+        return 0;
+    }
+    std::uint64_t count = 0;
+    for (std::uint8_t b : data) {
+        count += static_cast<std::uint64_t>(std::popcount(b));
+    }
+    // An initial dump keeps a count of 0 beside its full bit array.
+    if (loaded.ResultCount != 0 && count != loaded.ResultCount) {
+        Refuse(dialogs, path,
+               "its bit array holds " + std::to_string(count) + " results, not " +
+                   std::to_string(loaded.ResultCount));
         return 0;
     }
     header = loaded;

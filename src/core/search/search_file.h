@@ -7,8 +7,8 @@
 #include "core/hook/dump.h"
 #include "core/platform/user_dialogs.h"
 
-// A search file: the 540-byte DumpInfo of the step's dump, then its results bit array of exactly
-// BitArrayLength(DumpSize, ValueSize) bytes.
+// A search file: the 540-byte DumpInfo of the step's dump, then its results bit array of
+// BitArrayLength(DumpSize, ValueSize) bytes (or the ShortBitArrayLength of earlier versions).
 
 std::string SearchFileName(const std::string& dumpFolder, unsigned step);  // "search%u.bin"
 std::string DumpFileName(const std::string& dumpFolder, unsigned step);    // "ram%u.bin"
@@ -22,7 +22,8 @@ std::size_t SaveSearchFile(UserDialogs& dialogs, const std::string& path, const 
 // What is wrong with a header read from a file, or empty when it can be used.
 std::string CheckSearchHeader(const DumpInfo& header);
 
-// Read and checked; a damaged file is refused with a message naming it, and the outputs are then
+// Read and checked; a bit array whose set bits disagree with a ResultCount other than 0 is
+// damaged too. A damaged file is refused with a message naming it, and the outputs are then
 // left as they were. 1 on success, 0 on failure.
 int LoadSearchHeader(UserDialogs& dialogs, const std::string& path, DumpInfo& header);
 int LoadSearchFile(UserDialogs& dialogs, const std::string& path, DumpInfo& header,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/base/values.h"
@@ -90,10 +91,40 @@ TEST(SearchChain, FindTheLivesInTwoSearches) {
     EXPECT_EQ(c.chain.CmdUndoSearch(), 0);
 }
 
+TEST(SearchChain, TheLastBytesOfTheRamAreSearched) {
+    struct Case {
+        const char* what;
+        std::uint32_t ramSize;  // the preset's highest offset
+        std::string value;
+        std::vector<std::uint32_t> offsets;
+    };
+    std::vector<std::uint32_t> top;
+    for (std::uint32_t o = 0xFFF0; o <= 0xFFFF; ++o) {
+        top.push_back(o);
+    }
+    const Case cases[] = {
+        {"the last 16 bytes", 0xFFFF, "90", top},  // 0x5A
+        {"lives just inside", 0x1006, "3", {kLives}},
+    };
+    for (const Case& k : cases) {
+        Chain c;
+        for (std::uint32_t o = 0xFFF0; o <= 0xFFFF; ++o) {
+            char line[40];
+            std::snprintf(line, sizeof line, "set %X 1 5A", o);
+            c.target.send(line);
+        }
+        c.settings->CurrPreset.RamSize = k.ramSize;
+        ASSERT_EQ(c.search(SEARCH_KNOWN, 1, k.value), 1) << k.what << c.dialogs.lastText();
+        EXPECT_EQ(c.offsets(), k.offsets) << k.what;
+        EXPECT_EQ(std::filesystem::file_size(DumpFileName(c.chain.Folder(), 1)), k.ramSize + 1u)
+            << k.what;
+    }
+}
+
 TEST(SearchChain, DecreasedAndUnchangedValues) {
     Chain c;
     ASSERT_EQ(c.search(SEARCH_INITIAL_DUMP, 4), 1);
-    EXPECT_EQ(c.chain.ResultCounter(), 0xFFFFu / 4);  // the dump holds RamSize bytes
+    EXPECT_EQ(c.chain.ResultCounter(), 0x10000u / 4);  // the dump holds RamSize + 1 bytes
     c.target.send("step 5");
     ASSERT_EQ(c.search(SEARCH_LESS, 4), 1);
     // The timer counts down and the health float shrinks.
@@ -136,6 +167,68 @@ TEST(SearchChain, RefusalsLeaveTheChainAsItWas) {
     EXPECT_EQ(c.dialogs.lastText(),
               "ProcessID no longer valid. Unable to read memory (DumpRAM, 1)");
     EXPECT_EQ(c.chain.Steps(), 1u);
+}
+
+TEST(SearchChain, AnEarlierDumpCutShortFailsTheStep) {
+    for (std::uint32_t access : {ACCESSMODE_ARRAY, ACCESSMODE_FILE}) {
+        SCOPED_TRACE(access);
+        Chain c("le", "practice-le.preset", access);
+        ASSERT_EQ(c.search(SEARCH_INITIAL_DUMP, 4), 1);
+        const std::string dump = DumpFileName(c.chain.Folder(), 1);
+        std::filesystem::resize_file(dump, 0x8000);
+        EXPECT_EQ(c.search(SEARCH_EQUAL, 4), 0);
+        EXPECT_EQ(c.dialogs.lastText(), "Unable to read dump file " + dump +
+                                            ": it holds 32768 bytes, not 65536. (CMD_CS_SEARCH)");
+        EXPECT_EQ(c.chain.Steps(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(SearchFileName(c.chain.Folder(), 2)));
+        EXPECT_FALSE(std::filesystem::exists(DumpFileName(c.chain.Folder(), 2)));
+        EXPECT_FALSE(std::filesystem::exists(DumpFileName(c.chain.Folder(), 2) + ".part"));
+    }
+}
+
+TEST(SearchChain, DecimalInputReadsMinusAndBitPatterns) {
+    struct Case {
+        std::uint32_t type;
+        std::string text;
+        bool isSigned;
+        std::uint64_t value;  // as the pass gets it; 0 with refusal set
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {SEARCH_KNOWN, "-5", true, ~std::uint64_t{4}, nullptr},
+        {SEARCH_KNOWN, "-5", false, 0,
+         "A negative number needs the \"Signed\" option. (CMD_CS_SEARCH)"},
+        {SEARCH_KNOWN, "251", false, 251, nullptr},
+        {SEARCH_EQUAL_BITS, "Ff9", false, 0xFF9, nullptr},  // the box takes hexadecimal here
+    };
+    Chain c;
+    c.target.send("set 2000 1 FB");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        c.dialogs.shown.clear();
+        c.chain.SelectCompareTo(0);
+        SearchChoices choices;
+        choices.Type = k.type;
+        choices.Size = 1;
+        choices.Value1Text = k.text;
+        choices.Value2Text = "0";
+        if (k.isSigned) {
+            choices.Ticked.push_back({EXS_SIGNED, "-", "-"});
+        }
+        const unsigned before = c.chain.Steps();
+        if (k.refusal) {
+            EXPECT_EQ(c.chain.CmdSearch(choices), 0);
+            EXPECT_EQ(c.dialogs.lastText(), k.refusal);
+            EXPECT_EQ(c.chain.Steps(), before);
+            continue;
+        }
+        ASSERT_EQ(c.chain.CmdSearch(choices), 1) << c.dialogs.lastText();
+        EXPECT_EQ(c.chain.LastSearch().Value1, k.value);
+        if (k.type == SEARCH_KNOWN) {
+            const auto found = c.offsets();
+            EXPECT_NE(std::find(found.begin(), found.end(), 0x2000u), found.end());
+        }
+    }
 }
 
 TEST(SearchChain, IForgotKeepsTheResultsAndTheLimitIsAHundred) {
@@ -251,7 +344,7 @@ TEST(SearchChain, DumpOnlyLoadSearchAndTheChainFile) {
     Chain c;
     c.dialogs.files = {c.dir.file("saved.bin")};
     EXPECT_EQ(c.chain.CmdDumpOnly(), 1);
-    EXPECT_EQ(std::filesystem::file_size(c.dir.file("saved.bin")), 0xFFFFu);
+    EXPECT_EQ(std::filesystem::file_size(c.dir.file("saved.bin")), 0x10000u);
     EXPECT_EQ(c.chain.Steps(), 0u);
 
     ASSERT_EQ(c.search(SEARCH_KNOWN, 1, "3"), 1);

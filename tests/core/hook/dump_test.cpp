@@ -74,17 +74,19 @@ TEST(Dump, WindowDumpsAndTheirMaps) {
         auto& ram = f.memory.map(42, 0x10000000, 0x800000);
         ram[0] = 0x11;
         ram[0x7FFFFE] = 0x22;
+        ram[0x7FFFFF] = 0x33;  // the highest offset RamSize names
         f.staticRam(0x10000000, 0x7FFFFF);
         f.CurrPreset.GameSystem = c.system;
         f.name("ram1.bin", "ram1.map", c.valueSize);
-        EXPECT_EQ(DumpRAM(f.ram, f.session, f.RamInfo), 0x7FFFFFu);
+        EXPECT_EQ(DumpRAM(f.ram, f.session, f.RamInfo), 0x800000u);
         const auto dump = ReadBytes(f.dir.file("ram1.bin"));
-        ASSERT_EQ(dump.size(), 8388607u);
+        ASSERT_EQ(dump.size(), 0x800000u);
         EXPECT_EQ(dump[0], 0x11);
         EXPECT_EQ(dump[0x7FFFFE], 0x22);
+        EXPECT_EQ(dump[0x7FFFFF], 0x33);
         EXPECT_EQ(ReadMap(f.dir.file("ram1.map")), c.map);
         EXPECT_EQ(f.RamInfo.New.HasMap, c.map.empty() ? 0 : 1);
-        EXPECT_EQ(f.RamInfo.NewData.size(), 0x800000u);  // kept for the search
+        EXPECT_EQ(f.RamInfo.NewData.size(), 0x800001u);  // kept for the search
         EXPECT_TRUE(f.dialogs.shown.empty());
     }
 }

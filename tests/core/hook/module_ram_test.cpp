@@ -127,9 +127,9 @@ TEST(ModuleRamStart, DumpsTakeTheWindowWhereThePathLeads) {
     (void)SetFieldText(info.New.MapPath, dir.file("ram1.map"));
     info.New.ValueSize = 4;
     fake.ext = {RAMSTART_POINTER_PATH, "libcore.so", 0x4020, {0x10, 0}};
-    ASSERT_EQ(DumpRAM(fake.ram, fake.session, info), 0xFFFFu);
+    ASSERT_EQ(DumpRAM(fake.ram, fake.session, info), 0x10000u);
     const std::vector<std::uint8_t> dump = ReadBytes(dir.file("ram1.bin"));
-    ASSERT_EQ(dump.size(), 0xFFFFu);  // RamSize bytes, as every window dump
+    ASSERT_EQ(dump.size(), 0x10000u);  // RamSize + 1 bytes, as every window dump
     std::uint32_t value = 0;
     std::memcpy(&value, dump.data() + kValueAt, 4);
     EXPECT_EQ(value, 0x11223344u);

@@ -130,9 +130,9 @@ TEST(PracticeTarget, DumpsMatchTheGame) {
     (void)SetFieldText(RamInfo.New.DumpPath, dir.file("ram1.bin"));
     (void)SetFieldText(RamInfo.New.MapPath, dir.file("ram1.map"));
     RamInfo.New.ValueSize = 4;
-    ASSERT_EQ(DumpRAM(h.ram, h.session, RamInfo), 0x1FFFFu) << h.dialogs.lastText();
+    ASSERT_EQ(DumpRAM(h.ram, h.session, RamInfo), 0x20000u) << h.dialogs.lastText();
     const auto dump = ReadBytes(dir.file("ram1.bin"));
-    ASSERT_EQ(dump.size(), 0x1FFFFu);
+    ASSERT_EQ(dump.size(), 0x20000u);
     std::uint64_t score = 0;
     std::memcpy(&score, dump.data() + kScore, 8);
     EXPECT_EQ(score, target.value("score"));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cerrno>
+#include <filesystem>
 #include <random>
 
 #include "core/search/filters.h"
@@ -106,13 +108,45 @@ TEST(CodeSearch, ProgressOncePerMiBAndCancel) {
     EXPECT_EQ(f.RamInfo.New.ResultCount, 0u);
 }
 
-TEST(CodeSearch, TrailingCandidatesWithoutABitAreSkipped) {
-    // 100 bytes at size 8: 13 candidates, a 1-byte bit array.
-    StepFixture f;
-    f.setUp(Bytes(100, 0), nullptr, 8, ACCESSMODE_ARRAY);
-    ASSERT_EQ(f.RamInfo.Results.size(), 1u);
-    EXPECT_EQ(CodeSearch(Search(SEARCH_KNOWN, 8, 0), f.RamInfo, 0), 1);
-    EXPECT_EQ(f.RamInfo.New.ResultCount, 8u);
+TEST(CodeSearch, EveryWholeCandidateHasABit) {
+    // 100 bytes at size 8: 12 whole candidates and 4 bytes over.
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bits;
+        std::uint32_t results;
+    };
+    const Case cases[] = {
+        {"a new chain", AllCandidates(100, 8), 12},
+        {"an earlier version's 1-byte array", {0xFF}, 8},
+    };
+    EXPECT_EQ(AllCandidates(100, 8), (Bytes{0xFF, 0x0F}));
+    EXPECT_EQ(AllCandidates(0x1007, 1).size(), 0x201u);
+    EXPECT_EQ(AllCandidates(0x1007, 1).back(), 0x7F);
+    EXPECT_EQ(AllCandidates(64, 4), (Bytes{0xFF, 0xFF}));
+    for (const Case& k : cases) {
+        StepFixture f;
+        f.setUp(Bytes(100, 0), nullptr, 8, ACCESSMODE_ARRAY, &k.bits);
+        EXPECT_EQ(CodeSearch(Search(SEARCH_KNOWN, 8, 0), f.RamInfo, 0), 1) << k.what;
+        EXPECT_EQ(f.RamInfo.New.ResultCount, k.results) << k.what;
+    }
+}
+
+TEST(CodeSearch, ADumpFileThatCannotBeReadFailsThePass) {
+    struct Case {
+        const char* what;
+        bool old;
+    };
+    for (const Case& k : {Case{"new", false}, Case{"old", true}}) {
+        StepFixture f;
+        const Bytes dump(0x300000, 0);
+        f.setUp(dump, &dump, 1, ACCESSMODE_FILE);
+        // The file ends a MiB before the size its header gives.
+        std::filesystem::resize_file(f.dir.file(k.old ? "old.bin" : "new.bin"), 0x200000);
+        PassFault fault;
+        EXPECT_EQ(CodeSearch(Search(SEARCH_EQUAL, 1, 0), f.RamInfo, 0, {}, &fault), -1) << k.what;
+        EXPECT_EQ(fault.OldDump, k.old) << k.what;
+        EXPECT_EQ(fault.Error, EIO) << k.what;
+    }
 }
 
 // Straight from the rules, one candidate at a time, with its own reading of the bytes.

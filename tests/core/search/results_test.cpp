@@ -55,6 +55,9 @@ TEST(SearchFile, DamagedFilesAreRefused) {
         {"map form 3", [](Bytes& f) { f[520] = 3; }, "map form 3 is not 0, 1 or 2"},
         {"no end", [](Bytes& f) { std::memset(f.data(), 'a', 260); }, "a path has no end"},
         {"count", [](Bytes& f) { f[536] = 17; }, "it counts more results than its dump has values"},
+        {"count and bits", [](Bytes& f) { f[536] = 15; }, "its bit array holds 16 results, not 15"},
+        {"bits and count", [](Bytes& f) { f[541] = 0x7F; },
+         "its bit array holds 15 results, not 16"},
     };
     for (const Case& k : cases) {
         Bytes file = good;
@@ -141,12 +144,35 @@ TEST(ResultsList, FailuresKeepTheLastList) {
     EXPECT_EQ(list.Page(15, 5).size(), 1u);  // its dump stays readable while it is shown
 }
 
-TEST(ResultsList, CountBeyondTheBitsShowsOnlyRealResults) {
+TEST(ResultsList, CountBeyondTheBitsIsRefused) {
     ChainFiles c;
     c.step(1, Counting(64, 0), 1, Bytes{0x01, 0, 0, 0, 0, 0, 0, 0x80}, 5);
     ResultsList list;
+    EXPECT_EQ(list.LoadResultsList(c.dialogs, c.folder, 1), 0u);
+    EXPECT_EQ(c.dialogs.lastText(), "Search file " + SearchFileName(c.folder, 1) +
+                                        " is damaged: its bit array holds 2 results, not 5. "
+                                        "(LoadSearchFile)");
+    EXPECT_FALSE(list.loaded());
+}
+
+TEST(SearchFile, EarlierVersionsShorterBitArraysAreRead) {
+    // 100 bytes at size 8: 12 candidates, 2 bytes of bits now, 1 byte before.
+    ChainFiles c;
+    c.step(1, Counting(100, 0), 8, Bytes{0x81, 0x08}, 3);
+    ResultsList list;
+    EXPECT_EQ(list.LoadResultsList(c.dialogs, c.folder, 1), 3u);
+    EXPECT_EQ(list.Page(0, 10).back().Offset, 88u);
+
+    DumpInfo h{};
+    ASSERT_EQ(LoadSearchHeader(c.dialogs, SearchFileName(c.folder, 1), h), 1);
+    h.ResultCount = 2;
+    ASSERT_GT(SaveSearchFile(c.dialogs, SearchFileName(c.folder, 1), h, Bytes{0x81}), 0u);
+    Bytes bits;
+    EXPECT_EQ(LoadSearchFile(c.dialogs, SearchFileName(c.folder, 1), h, bits), 1);
+    EXPECT_EQ(bits, Bytes{0x81});
     EXPECT_EQ(list.LoadResultsList(c.dialogs, c.folder, 1), 2u);
-    EXPECT_EQ(list.Page(0, 10).back().Offset, 63u);
+    EXPECT_EQ(list.Page(0, 10).back().Offset, 56u);
+    EXPECT_TRUE(c.dialogs.shown.empty());
 }
 
 TEST(ResultsPaging, FirstRowArithmetic) {

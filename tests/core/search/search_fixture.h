@@ -36,8 +36,7 @@ struct StepFixture {
                 RamInfo.OldFile.reset(std::fopen(dir.file("old.bin").c_str(), "rb"));
             }
         }
-        RamInfo.Results =
-            bits ? *bits : std::vector<std::uint8_t>(BitArrayLength(newDump.size(), size), 0xFF);
+        RamInfo.Results = bits ? *bits : AllCandidates(newDump.size(), size);
     }
 
     std::vector<std::uint64_t> setBits() const {
