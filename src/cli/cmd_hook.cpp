@@ -40,7 +40,7 @@ int CmdHook(Session& s, const Args& args) {
     if (!s.Attach(args))
         return kFailed;
     std::uint64_t base = 0;
-    const bool haveBase = s.ram->RamBase(base, true);
+    const bool haveBase = s.ram->RamBase(base);
     // the working preset for the next commands
     SaveSettings(s.dialogs, *s.settings, s.iniFile, s.ext.get());
     const Preset& p = s.preset();

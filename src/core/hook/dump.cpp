@@ -250,7 +250,7 @@ std::uint32_t DumpRAM(RamAccess& ram, HookSession& session, RamInfoData& RamInfo
     }
     std::uint64_t base = 0;
     if (p.GameSystem == SYSTEM_NDS) {
-        base = ram.FindNDSRAM(true);
+        base = ram.FindNDSRAM();
         if (base == 0) {
             dialogs.error(ErrorText(
                 "Unable to verify NDS RAM start location (DumpRAM, 1) -- Error %u", ENOENT));

@@ -27,10 +27,10 @@ bool HasMarkerAt(const std::uint8_t* p) {
 
 }  // namespace
 
-bool RamAccess::RamBase(std::uint64_t& base, bool report) {
+bool RamAccess::RamBase(std::uint64_t& base) {
     const Preset& p = session_.CurrPreset;
     if (p.GameSystem == SYSTEM_NDS) {
-        base = FindNDSRAM(report);
+        base = FindNDSRAM();
         return base != 0;
     }
     if (p.FullProcess == 1) {
@@ -138,7 +138,7 @@ bool RamAccess::WideMarkerApplies() const {
            w.ndsOffset == p.NdsOffset && FieldText(p.Name) == w.name;
 }
 
-std::uint64_t RamAccess::FindNDSRAM(bool report) {
+std::uint64_t RamAccess::FindNDSRAM() {
     Preset& p = session_.CurrPreset;
     ProcessMemory& memory = session_.memory();
     const int pid = session_.pid();
@@ -169,19 +169,7 @@ std::uint64_t RamAccess::FindNDSRAM(bool report) {
             buffer.resize(length);
             const IoResult r = memory.read(pid, region.Base + offset, buffer.data(), length);
             if (!r.ok(length)) {
-                if (report) {
-                    char text[256];
-                    std::snprintf(text, sizeof text,
-                                  "Unable to dump RAM from process (DumpRAM, 3) -- Error "
-                                  "%u\nAddress: %08llX\nRegion Size: %llX\nProtection: %08X\n "
-                                  "State: %X, Type: %X",
-                                  static_cast<unsigned>(r.Error),
-                                  static_cast<unsigned long long>(region.Base),
-                                  static_cast<unsigned long long>(region.Size), region.Protection,
-                                  region.State, region.Type);
-                    session_.dialogs().error(text);
-                }
-                return 0;
+                break;  // skipped, as a full-process dump skips it
             }
             for (std::uint64_t at = 0; at + 12 <= length; at += 4) {
                 const std::uint64_t found = region.Base + offset + at;

@@ -23,15 +23,15 @@ class RamAccess : public RamIO {
     int WriteRAM(std::uint64_t address, std::uint64_t value, std::uint32_t size,
                  std::uint32_t byteOrder) override;
 
-    // Process address of the DS RAM, 0 when the marker is nowhere. Reports a region it could
-    // not read only when report is set: timer-driven access never shows a message.
+    // Process address of the DS RAM, 0 when the marker is nowhere. A region that cannot be read
+    // is skipped. A failed search is not repeated within a second for the same hook and preset.
     // A marker below 4 GiB becomes the preset's static RamStart; one above stays here, for this
     // process and preset only, since the 32-bit RamStart cannot hold it.
-    std::uint64_t FindNDSRAM(bool report = false);
+    std::uint64_t FindNDSRAM();
 
     // The RAM base as the preset gives it, without checking the hook; false when it cannot be
     // found.
-    bool RamBase(std::uint64_t& base, bool report = false);
+    bool RamBase(std::uint64_t& base);
 
     // Checks the hook once for the accesses of one timer tick rather than before each: the
     // check costs a lookup in /proc, and a process that ends meanwhile fails the accesses anyway.

@@ -171,6 +171,28 @@ TEST(RamAccess, NdsMarkerFoundMovedAndAbsent) {
     EXPECT_TRUE(h.dialogs.shown.empty());
 }
 
+TEST(RamAccess, NdsMarkerSearchSkipsARegionItCannotRead) {
+    FakeHook h;
+    DsPreset(h.CurrPreset);
+    h.memory.map(42, 0x20000000, 0x1000);
+    h.memory.Processes[42].Regions[0x20000000].Unbacked = 0x1000;  // listed, but reads fail
+    auto& ds = h.memory.map(42, 0x30000000, 0x404000);
+    PutMarker(ds, 0x4000 + 0x20);
+    ds[0x20 + 5] = 0x5A;
+    std::uint8_t b = 0;
+    EXPECT_EQ(h.ram.ReadRAM(5, &b, 1, 0), 1);
+    EXPECT_EQ(b, 0x5A);
+    EXPECT_EQ(h.CurrPreset.RamStart, 0x30004020u);
+
+    // The marker gone: the failed search is remembered although a region failed on the way.
+    h.memory.unmap(42, 0x30000000);
+    EXPECT_EQ(h.ram.ReadRAM(5, &b, 1, 0), 0);
+    const int readsAfterFailure = h.memory.Reads;
+    EXPECT_EQ(h.ram.ReadRAM(5, &b, 1, 0), 0);
+    EXPECT_LE(h.memory.Reads - readsAfterFailure, 2);
+    EXPECT_TRUE(h.dialogs.shown.empty());
+}
+
 TEST(RamAccess, FullProcessReachesEveryAddressUpToTheTop) {
     FakeHook h;
     h.CurrPreset.FullProcess = 1;
