@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto offset = static_cast<std::uint32_t>(size);
     std::uint64_t sum = TranslateAddressMap(map.data(), map.size(), offset, MAP_NARROW) +
                         TranslateAddressMap(map.data(), map.size(), offset, MAP_WIDE);
-    if (CheckWideMap(map.data(), map.size()).empty()) {
+    if (CheckMap(map.data(), map.size(), MAP_WIDE).empty()) {
         sum += MapEntries(map.data(), map.size(), MAP_WIDE).size();
     }
     return sum == 1 ? 0 : 0;

@@ -159,6 +159,17 @@ std::uint32_t FullProcessDump(HookSession& session, RamInfoData& RamInfo, DumpSt
             return 0;
         }
         regions = MapEntries(RamInfo.MapData.data(), RamInfo.MapSize, oldForm);
+        std::uint64_t held = 0;
+        for (const WideMapEntry& region : regions) {
+            held += region.Size;
+        }
+        if (held != RamInfo.Old.DumpSize) {
+            dialogs.error("Map file " + std::string(FieldText(RamInfo.Old.MapPath)) +
+                          " is damaged: its regions hold " + std::to_string(held) +
+                          " bytes, not the " + std::to_string(RamInfo.Old.DumpSize) +
+                          " of its dump. (LoadMapFile)");
+            return 0;
+        }
     } else {
         const RegionWalk walk = WalkWritableRegions(memory, session.pid());
         stats.SkippedUnreadable = walk.SkippedUnreadable;

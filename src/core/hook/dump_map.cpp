@@ -30,19 +30,21 @@ bool NeedsWideMap(std::uint64_t address, std::uint64_t size) {
     return address >= k4GiB || size > k4GiB - address;
 }
 
-std::string CheckWideMap(const std::uint8_t* bytes, std::size_t length) {
-    if (length == 0 || length % sizeof(WideMapEntry) != 0) {
+std::string CheckMap(const std::uint8_t* bytes, std::size_t length, std::uint8_t form) {
+    const std::size_t step = MapEntryLength(form);
+    if (length == 0 || length % step != 0) {
         return "its " + std::to_string(length) + " bytes are not a whole number of " +
-               std::to_string(sizeof(WideMapEntry)) + "-byte entries";
+               std::to_string(step) + "-byte entries";
     }
+    const std::uint64_t top = form == MAP_WIDE ? HIGHEST_APP_ADDRESS : 0xFFFFFFFFu;
     std::uint64_t offset = 0;
-    for (std::size_t at = 0; at < length; at += sizeof(WideMapEntry)) {
-        const WideMapEntry e = MapEntryAt(bytes + at, MAP_WIDE);
-        const std::string which = "entry " + std::to_string(at / sizeof(WideMapEntry) + 1);
+    for (std::size_t at = 0; at < length; at += step) {
+        const WideMapEntry e = MapEntryAt(bytes + at, form);
+        const std::string which = "entry " + std::to_string(at / step + 1);
         if (e.Offset != offset) {
             return which + " does not start where the one before it ends";
         }
-        if (e.Address > HIGHEST_APP_ADDRESS || e.Size > HIGHEST_APP_ADDRESS + 1 - e.Address) {
+        if (e.Address > top || e.Size > top + 1 - e.Address) {
             return which + " lies outside a process's address space";
         }
         if (e.Size > 0xFFFFFFFFu - offset) {
@@ -80,15 +82,13 @@ std::size_t LoadDumpMap(UserDialogs& dialogs, const std::string& path, std::uint
                         std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> loaded;
     const std::size_t length = LoadFile(dialogs, loaded, path, 0);
-    if (length == 0) {
-        return 0;
+    if (length == 0 && FileLength(path) != 0) {
+        return 0;  // after LoadFile's message
     }
-    if (form == MAP_WIDE) {
-        const std::string why = CheckWideMap(loaded.data(), loaded.size());
-        if (!why.empty()) {
-            dialogs.error("Map file " + path + " is damaged: " + why + ". (LoadMapFile)");
-            return 0;
-        }
+    const std::string why = CheckMap(loaded.data(), loaded.size(), form);
+    if (!why.empty()) {
+        dialogs.error("Map file " + path + " is damaged: " + why + ". (LoadMapFile)");
+        return 0;
     }
     bytes = std::move(loaded);
     return length;

@@ -53,24 +53,23 @@ constexpr std::size_t MapEntryLength(std::uint8_t form) {
 // Whether a region needs the wide form: it ends above 4 GiB or is 4 GiB or more long.
 bool NeedsWideMap(std::uint64_t address, std::uint64_t size);
 
-// What is wrong with the bytes of a wide map, or empty when they can be used: a whole number of
-// entries, at least one, laid end to end in the dump from offset 0, each inside the process's
-// address space, all within a 32-bit dump.
-std::string CheckWideMap(const std::uint8_t* bytes, std::size_t length);
+// What is wrong with the bytes of a map in a form, or empty when they can be used: a whole number
+// of entries, at least one, laid end to end in the dump from offset 0, each inside the address
+// space the form can name, all within a 32-bit dump.
+std::string CheckMap(const std::uint8_t* bytes, std::size_t length, std::uint8_t form);
 
 // The entry that begins at bytes, which must hold MapEntryLength(form) bytes.
 WideMapEntry MapEntryAt(const std::uint8_t* bytes, std::uint8_t form);
 
-// The entries of a map's bytes. The 12-byte form keeps its every whole entry, as readers always
-// took it; the wide form must have passed CheckWideMap.
+// The entries of a map's bytes, which should have passed CheckMap; only whole entries are read.
 std::vector<WideMapEntry> MapEntries(const std::uint8_t* bytes, std::size_t length,
                                      std::uint8_t form);
 
 // The bytes of an entry in a form; a narrow one must fit (NeedsWideMap false).
 std::vector<std::uint8_t> MapEntryBytes(const WideMapEntry& entry, std::uint8_t form);
 
-// Loads a map file of the given form. A wide map is checked and a damaged one refused with a
-// message naming the file. The length loaded, 0 on failure or for an empty file (LoadFile reports
-// its own failures); bytes are left as they were on failure.
+// Loads a map file of the given form, checked: a damaged one (empty included) is refused with a
+// message naming the file. The length loaded, 0 on failure (LoadFile reports its own failures);
+// bytes are left as they were on failure.
 std::size_t LoadDumpMap(UserDialogs& dialogs, const std::string& path, std::uint8_t form,
                         std::vector<std::uint8_t>& bytes);

@@ -81,12 +81,11 @@ std::uint64_t ResultsList::LoadResultsList(UserDialogs& dialogs, const std::stri
     }
     std::vector<std::uint8_t> map;
     const std::uint8_t form = oldest.HasMap;
-    if (form == MAP_NARROW) {
-        // Without its map a chain still shows its results, by dump offset.
-        LoadDumpMap(dialogs, std::string(FieldText(oldest.MapPath)), form, map);
-    } else if (form == MAP_WIDE &&
-               LoadDumpMap(dialogs, std::string(FieldText(oldest.MapPath)), form, map) == 0) {
-        // Offsets of a dump that spans a 64-bit process would pass for addresses: none shown.
+    const std::string mapPath(FieldText(oldest.MapPath));
+    // Without its 12-byte map a chain still shows its results, by dump offset; a damaged map
+    // or a missing wide one would pass offsets off as addresses: nothing is shown.
+    if (form != MAP_NONE && LoadDumpMap(dialogs, mapPath, form, map) == 0 &&
+        (form == MAP_WIDE || FileExists(mapPath))) {
         CloseAll(fds);
         return 0;
     }

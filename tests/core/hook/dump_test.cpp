@@ -150,7 +150,8 @@ TEST(Dump, FullProcessReusesTheOlderMap) {
     f.memory.map(42, 0x20000, 0x1000)[0] = 1;
     f.memory.map(42, 0x40000, 0x3000)[0] = 2;
     f.name("ram1.bin", "ram1.map");
-    ASSERT_EQ(DumpRAM(f.ram, f.session, f.RamInfo), 0x4000u);
+    f.RamInfo.New.DumpSize = DumpRAM(f.ram, f.session, f.RamInfo);
+    ASSERT_EQ(f.RamInfo.New.DumpSize, 0x4000u);
 
     // The process loses its first region and gains another: the second dump keeps the layout.
     f.RamInfo.Old = f.RamInfo.New;
@@ -206,6 +207,7 @@ TEST(Dump, FullProcessAbove4GiBWritesTheWideMap) {
 
         // The next step reads the wide map back and keeps its layout, form and all.
         f.RamInfo.Old = f.RamInfo.New;
+        f.RamInfo.Old.DumpSize = 0x4000;
         f.memory.Processes[42].Regions[c.high].Bytes[0x2FFF] = 0xCC;
         f.memory.map(42, 0x60000, 0x1000);  // new since: not in the layout
         f.name("ram2.bin", "ram2.map");
@@ -232,7 +234,7 @@ TEST(Dump, FullProcessBeyondDumpSizeIsRefusedBeforeWriting) {
     EXPECT_EQ(f.memory.Reads, 0);
     EXPECT_TRUE(std::filesystem::is_empty(f.dir.path()));  // not even a temporary file
 
-    // The layout of an earlier step that adds up to as much is refused the same way.
+    // The layout of an earlier step that adds up to as much is refused as damaged.
     const MapEntry old[] = {{0, 0x20000, 0x1000}, {0x1000, 0x10000000, 0xFFFFFFFF}};
     std::vector<std::uint8_t> bytes(sizeof old);
     std::memcpy(bytes.data(), old, sizeof old);
@@ -242,21 +244,34 @@ TEST(Dump, FullProcessBeyondDumpSizeIsRefusedBeforeWriting) {
     f.dialogs.shown.clear();
     EXPECT_EQ(DumpRAM(f.ram, f.session, f.RamInfo), 0u);
     EXPECT_EQ(f.dialogs.lastText(),
-              "The process has 4294971391 bytes of writable memory, more than a dump can hold (4 "
-              "GiB less one byte). Use a preset with a RAM window instead of the full process. "
-              "(DumpRAM, 4)");
+              "Map file " + f.dir.file("old.map") +
+                  " is damaged: entry 2 lies outside a process's address space. (LoadMapFile)");
     EXPECT_EQ(f.memory.Reads, 0);
     EXPECT_FALSE(std::filesystem::exists(f.dir.file("ram1.bin")));
     EXPECT_FALSE(std::filesystem::exists(f.dir.file("ram1.map")));
 }
 
-TEST(DumpMap, DamagedWideMapsAreRefused) {
+std::vector<std::uint8_t> NarrowMapBytes(const std::vector<MapEntry>& entries) {
+    std::vector<std::uint8_t> bytes(entries.size() * sizeof(MapEntry));
+    if (!entries.empty()) {
+        std::memcpy(bytes.data(), entries.data(), bytes.size());
+    }
+    return bytes;
+}
+
+TEST(DumpMap, DamagedMapsAreRefused) {
     const std::vector<WideMapEntry> good{{0, 0x7F0000000000, 0x1000}, {0x1000, 0x20000, 0x10}};
+    const std::vector<MapEntry> narrow{{0, 0x10000000, 0x1000}, {0x1000, 0x20000000, 0x10}};
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
         std::string why;  // empty: usable
+        std::uint8_t form = MAP_WIDE;
     };
+    std::vector<std::uint8_t> random(36);
+    for (std::size_t i = 0; i < random.size(); ++i) {
+        random[i] = static_cast<std::uint8_t>(i * 97 + 13);
+    }
     auto changed = [&](auto change) {
         std::vector<WideMapEntry> entries = good;
         change(entries);
@@ -279,19 +294,28 @@ TEST(DumpMap, DamagedWideMapsAreRefused) {
          "entry 2 lies outside a process's address space"},
         {"too big for a dump", changed([](auto& e) { e[1].Size = 0xFFFFF000; }),
          "entry 2 ends beyond the largest dump"},
+        {"empty", {}, "its 0 bytes are not a whole number of 24-byte entries"},
+        {"good 12-byte", NarrowMapBytes(narrow), "", MAP_NARROW},
+        {"empty 12-byte", {}, "its 0 bytes are not a whole number of 12-byte entries", MAP_NARROW},
+        {"torn 12-byte", std::vector<std::uint8_t>(30, 0),
+         "its 30 bytes are not a whole number of 12-byte entries", MAP_NARROW},
+        {"random 12-byte", random, "entry 1 does not start where the one before it ends",
+         MAP_NARROW},
+        {"12-byte past 4 GiB", NarrowMapBytes({{0, 0xFFFFF000, 0x2000}}),
+         "entry 1 lies outside a process's address space", MAP_NARROW},
     };
     TempDir dir;
     ScriptedDialogs dialogs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(CheckWideMap(c.bytes.data(), c.bytes.size()), c.why);
+        EXPECT_EQ(CheckMap(c.bytes.data(), c.bytes.size(), c.form), c.why);
         WriteBytes(dir.file("ram1.map"), c.bytes);
         std::vector<std::uint8_t> loaded{9};
         dialogs.shown.clear();
-        const std::size_t length = LoadDumpMap(dialogs, dir.file("ram1.map"), MAP_WIDE, loaded);
+        const std::size_t length = LoadDumpMap(dialogs, dir.file("ram1.map"), c.form, loaded);
         if (c.why.empty()) {
             EXPECT_EQ(length, c.bytes.size());
-            EXPECT_EQ(MapEntries(loaded.data(), loaded.size(), MAP_WIDE), good);
+            EXPECT_EQ(loaded, c.bytes);
             EXPECT_TRUE(dialogs.shown.empty());
         } else {
             EXPECT_EQ(length, 0u);
@@ -300,11 +324,6 @@ TEST(DumpMap, DamagedWideMapsAreRefused) {
                                               " is damaged: " + c.why + ". (LoadMapFile)");
         }
     }
-    // The 12-byte form is read as it always was: whole entries, no checks.
-    WriteBytes(dir.file("ram1.map"), std::vector<std::uint8_t>(30, 1));
-    std::vector<std::uint8_t> loaded;
-    EXPECT_EQ(LoadDumpMap(dialogs, dir.file("ram1.map"), MAP_NARROW, loaded), 30u);
-    EXPECT_EQ(MapEntries(loaded.data(), loaded.size(), MAP_NARROW).size(), 2u);
 }
 
 TEST(Dump, FullProcessRefusesADamagedWideMapOfTheEarlierStep) {
@@ -320,6 +339,24 @@ TEST(Dump, FullProcessRefusesADamagedWideMapOfTheEarlierStep) {
               "Map file " + f.dir.file("old.map") +
                   " is damaged: its 40 bytes are not a whole number of 24-byte entries. "
                   "(LoadMapFile)");
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("ram2.bin")));
+}
+
+TEST(Dump, FullProcessRefusesAMapThatDoesNotDescribeItsDump) {
+    // Regions adding up to gigabytes the earlier dump never held: nothing is written.
+    DumpFixture f;
+    f.CurrPreset.FullProcess = 1;
+    f.memory.map(42, 0x7F0000000000, 0x1000);
+    WriteBytes(f.dir.file("old.map"),
+               WideMapBytes({{0, 0x7F0000000000, 0x1000}, {0x1000, 0x10000000, 0xF0000000}}));
+    f.RamInfo.Old.HasMap = MAP_WIDE;
+    f.RamInfo.Old.DumpSize = 0x1000;
+    (void)SetFieldText(f.RamInfo.Old.MapPath, f.dir.file("old.map"));
+    f.name("ram2.bin", "ram2.map");
+    EXPECT_EQ(DumpRAM(f.ram, f.session, f.RamInfo), 0u);
+    EXPECT_EQ(f.dialogs.lastText(), "Map file " + f.dir.file("old.map") +
+                                        " is damaged: its regions hold 4026535936 bytes, not "
+                                        "the 4096 of its dump. (LoadMapFile)");
     EXPECT_FALSE(std::filesystem::exists(f.dir.file("ram2.bin")));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "core/base/fixed_text.h"
 #include "core/platform/scripted_dialogs.h"
@@ -126,6 +127,40 @@ TEST(ResultsList, WideMapGivesFullAddresses) {
                   " is damaged: its 40 bytes are not a whole number of 24-byte entries. "
                   "(LoadMapFile)");
     EXPECT_EQ(list.Page(0, 1)[0].Address, 0x7FFF00000002u);  // the last list stays
+}
+
+TEST(ResultsList, DamagedMapsOfEitherFormAreRefused) {
+    struct Case {
+        const char* what;
+        std::uint8_t form;
+        std::function<void(Bytes&)> damage;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"truncated", MAP_NARROW, [](Bytes& m) { m.resize(20); },
+         "its 20 bytes are not a whole number of 12-byte entries"},
+        {"empty", MAP_NARROW, [](Bytes& m) { m.clear(); },
+         "its 0 bytes are not a whole number of 12-byte entries"},
+        {"random", MAP_NARROW, [](Bytes& m) { m = Counting(24, 7); },
+         "entry 1 does not start where the one before it ends"},
+        {"empty wide", MAP_WIDE, [](Bytes& m) { m.clear(); },
+         "its 0 bytes are not a whole number of 24-byte entries"},
+    };
+    for (const Case& k : cases) {
+        ChainFiles c;
+        c.step(1, Counting(32, 0), 2, Bytes{0xFF, 0xFF}, 16, k.form);
+        ResultsList list;
+        ASSERT_EQ(list.LoadResultsList(c.dialogs, c.folder, 1), 16u) << k.what;
+        Bytes map = ReadBytes(MapFileName(c.folder, 1));
+        k.damage(map);
+        WriteBytes(MapFileName(c.folder, 1), map);
+        EXPECT_EQ(list.LoadResultsList(c.dialogs, c.folder, 1), 0u) << k.what;
+        EXPECT_EQ(c.dialogs.lastText(), "Map file " + MapFileName(c.folder, 1) +
+                                            " is damaged: " + k.why + ". (LoadMapFile)")
+            << k.what;
+        EXPECT_EQ(list.Page(0, 1)[0].Address, k.form == MAP_WIDE ? 0x7FFF00000000u : 0x10000000u)
+            << k.what;  // the last list stays
+    }
 }
 
 TEST(ResultsList, FailuresKeepTheLastList) {
