@@ -399,8 +399,32 @@ int SearchChain::CmdLoadSearch(std::uint32_t size) {
     if (RamInfo_.Old.HasMap) {
         RenameNoReplace(MapFileName(folder, 1), std::string(FieldText(RamInfo_.Old.MapPath)));
     }
+    // A dump under a later step's name would be overwritten by that step: it becomes step 1's.
+    const std::string loadedDump(FieldText(RamInfo_.Old.DumpPath));
+    const std::string loadedMap(FieldText(RamInfo_.Old.MapPath));
+    bool moved = false;
+    for (unsigned k = 2; k <= kMaxSteps && !moved; ++k) {
+        moved = loadedDump == DumpFileName(folder, k);
+    }
+    const std::string dump1 = DumpFileName(folder, 1), map1 = MapFileName(folder, 1);
+    if (moved) {
+        if (std::rename(loadedDump.c_str(), dump1.c_str()) != 0) {
+            return Fail(ErrorText("Unable to open dump file (Load Search) -- Error %u",
+                                  static_cast<unsigned>(errno)));
+        }
+        (void)SetFieldText(RamInfo_.Old.DumpPath, dump1);
+        if (RamInfo_.Old.HasMap && std::rename(loadedMap.c_str(), map1.c_str()) == 0) {
+            (void)SetFieldText(RamInfo_.Old.MapPath, map1);
+        }
+    }
     // The loaded bits keep their own length, so the file agrees with its header.
     if (SaveSearchFile(dialogs, SearchFileName(folder, 1), RamInfo_.Old, RamInfo_.Results) == 0) {
+        if (moved) {
+            std::rename(dump1.c_str(), loadedDump.c_str());
+            if (FieldText(RamInfo_.Old.MapPath) == map1) {
+                std::rename(map1.c_str(), loadedMap.c_str());
+            }
+        }
         return 0;
     }
     Search_.Size = size;

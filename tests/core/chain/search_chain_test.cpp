@@ -363,9 +363,16 @@ TEST(SearchChain, DumpOnlyLoadSearchAndTheChainFile) {
     EXPECT_EQ(c.chain.Steps(), 1u);
     EXPECT_EQ(c.chain.ResultCounter(), 1u);
     EXPECT_EQ(c.offsets(), (std::vector<std::uint32_t>{kLives}));
-    // Its dump is where the loaded header says; step 1's earlier dump was not moved over it.
-    EXPECT_TRUE(std::filesystem::exists(DumpFileName(c.chain.Folder(), 2)));
-    EXPECT_TRUE(std::filesystem::exists(DumpFileName(c.chain.Folder(), 1)));
+    // Its dump, named for step 2, becomes step 1's, so the next step cannot overwrite it.
+    DumpInfo h{};
+    ASSERT_EQ(LoadSearchHeader(c.dialogs, SearchFileName(c.chain.Folder(), 1), h), 1);
+    EXPECT_EQ(FieldText(h.DumpPath), DumpFileName(c.chain.Folder(), 1));
+    EXPECT_FALSE(std::filesystem::exists(DumpFileName(c.chain.Folder(), 2)));
+    c.target.send("lose");
+    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, "1"), 1) << c.dialogs.lastText();
+    ResultsList list;
+    ASSERT_EQ(list.LoadResultsList(c.dialogs, c.chain.Folder(), 2), 1u);
+    EXPECT_EQ(list.Page(0, 1)[0].Values, (std::vector<std::uint64_t>{1, 2}));
     EXPECT_TRUE(c.dialogs.shown.empty());
 }
 
