@@ -37,6 +37,7 @@ struct FakeHook {
         memory.addProcess(kPid, "emu.exe");
         (void)SetFieldText(CurrPreset.ProcessName, "EMU.exe");
         CurrPreset.HookType = HOOK_PROCESS;
+        CurrPreset.RamSize = 0xFFFF;  // a hook refuses a RAM window of no size
         session.HookedProcess = {kPid, 0, kPid, 0};
     }
     void staticRam(std::uint32_t start, std::uint32_t ramSize) {

@@ -6,12 +6,18 @@
 #include "core/base/fixed_text.h"
 #include "core/base/values.h"
 #include "core/hook/launch.h"
+#include "core/settings/preset_store.h"
 
 int HookSession::EnableTokenPrivilege(int pid) {
     return memory_.checkAccess(pid) == 0 ? 1 : 0;
 }
 
 int HookSession::InitHook() {
+    if (const std::string why = CheckPreset(CurrPreset); !why.empty()) {
+        dialogs_.error("The preset " + std::string(FieldText(CurrPreset.Name)) +
+                       " cannot hook: " + why + ". (InitHook)");
+        return 1;
+    }
     const int pid = static_cast<int>(HookedProcess.dwProcessId);
     const int access = memory_.checkAccess(pid);
     if (access == EPERM || access == EACCES) {

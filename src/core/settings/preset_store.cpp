@@ -19,6 +19,19 @@ bool SlotInUse(const Preset& preset) {
     return static_cast<std::int8_t>(preset.HookType) > 0;
 }
 
+std::string CheckPreset(const Preset& p) {
+    if (p.HookType != HOOK_PROCESS && p.HookType != HOOK_FILE) {
+        return "its hook type " + std::to_string(p.HookType) + " is not 1 (Process) or 2 (File)";
+    }
+    if (p.ByteOrder > 2) {
+        return "its byte order " + std::to_string(p.ByteOrder) + " is not 0, 1 or 2";
+    }
+    if (p.HookType == HOOK_PROCESS && p.FullProcess != 1 && p.RamSize == 0) {
+        return "its RAM Size is 0";
+    }
+    return {};
+}
+
 std::vector<PresetEntry> ListPresets(const ConfigData& Settings) {
     std::vector<PresetEntry> entries;
     for (int slot = 0; slot < static_cast<int>(MAX_PRESETS); ++slot) {
@@ -144,6 +157,10 @@ int ImportPreset(UserDialogs& dialogs, Preset& preset, const std::string& path, 
             return 0;
         }
         loadedExt = std::move(entries[0].Ext);
+    }
+    if (const std::string why = CheckPreset(loaded); !why.empty()) {
+        dialogs.error("Preset file " + path + " cannot be used: " + why + ". (ImportPreset)");
+        return 0;
     }
     preset = loaded;
     if (ext) {

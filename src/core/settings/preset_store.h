@@ -14,6 +14,11 @@
 
 bool SlotInUse(const Preset& preset);
 
+// What makes a preset unusable, naming the field ("its byte order 3 is not 0, 1 or 2"), or
+// empty: a hook type other than Process or File, a byte order above 2, a RAM Size of 0 for a
+// process RAM window.
+std::string CheckPreset(const Preset& preset);
+
 struct PresetEntry {
     std::string Name;
     int Slot;

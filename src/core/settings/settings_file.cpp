@@ -13,6 +13,7 @@
 #include "core/base/fixed_text.h"
 #include "core/settings/defaults.h"
 #include "core/settings/dump_folder.h"
+#include "core/settings/preset_store.h"
 
 namespace {
 
@@ -121,6 +122,21 @@ int LoadSettings(ConfigData& Settings, ConfigData& Defaults, const SettingsLocat
         result = 1;
     } else if (ext && !tail.empty()) {
         ApplyExtBlock(Settings, tail, *ext, problem);
+    }
+    // A preset that cannot hook stays, so nothing is lost, but the user hears of it now.
+    if (problem) {
+        auto check = [&](const Preset& preset) {
+            const std::string why = SlotInUse(preset) ? CheckPreset(preset) : std::string();
+            if (!why.empty()) {
+                *problem += (problem->empty() ? "" : "\n") + std::string("The preset ") +
+                            std::string(FieldText(preset.Name)) + " in " + where.INIFile +
+                            " cannot hook: " + why + ". (LoadSettings)";
+            }
+        };
+        check(Settings.CurrPreset);
+        for (const Preset& preset : Settings.Presets) {
+            check(preset);
+        }
     }
     // Our font lives in the GUI, made from Defaults.FontInfo; the handle field has no use here.
     Settings.hFont = 0;

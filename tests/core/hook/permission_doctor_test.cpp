@@ -379,6 +379,8 @@ TEST(PermissionDoctor, RefusedHooksAreReportedOnEveryPath) {
     ScriptedDialogs dialogs;
     RecordedHookEvents events;
     Preset CurrPreset{};
+    CurrPreset.HookType = HOOK_PROCESS;
+    CurrPreset.RamSize = 0xFFFF;
     HookSession session(memory, dialogs, events, CurrPreset);
 
     memory.addProcess(42, "emu").AccessError = EPERM;

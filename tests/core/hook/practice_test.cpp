@@ -218,6 +218,8 @@ TEST(PracticeTarget, UnprivilegedUserCannotHook) {
             ::_exit(2);
         }
         RealHook h;
+        h.CurrPreset.HookType = HOOK_PROCESS;
+        h.CurrPreset.RamSize = 0xFFFF;
         h.session.HookedProcess = {0, 0, static_cast<std::uint32_t>(target.pid()), 0};
         const bool refused = h.session.InitHook() == 1 &&
                              h.dialogs.lastText() == "Cannot get required privilege" &&

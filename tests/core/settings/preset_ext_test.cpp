@@ -141,6 +141,7 @@ TEST_F(ConfigFile, KeepsTheRecordAndCarriesTheBlock) {
     c->Ext.CurrPreset = PointerPath();
     MarkExtended(c->Settings.Presets[20]);
     c->Settings.Presets[20].HookType = HOOK_PROCESS;
+    c->Settings.Presets[20].RamSize = 0xFFFF;
     c->Ext.Presets[20] = ModuleOffset();
     const std::vector<std::uint8_t> extended = save(*c);
     ASSERT_GT(extended.size(), sizeof(ConfigData));

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "core/base/fixed_text.h"
 #include "core/platform/scripted_dialogs.h"
 #include "core/settings/defaults.h"
+#include "core/settings/settings_file.h"
+#include "support/hook_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -153,6 +156,70 @@ TEST_F(PresetStore, ImportRefusesFilesOfAnyOtherLength) {
     EXPECT_EQ(dialogs.lastText(),
               "Unable to open/create file (LoadStruct,1) -- Error " + std::to_string(ENOENT));
     EXPECT_EQ(std::memcmp(&working, &before, sizeof before), 0);
+}
+
+TEST_F(PresetStore, PresetsThatCannotHookAreRefusedWhereTheyAreRead) {
+    struct Case {
+        const char* what;
+        std::function<void(Preset&)> change;
+        std::string why;  // empty: usable
+    };
+    const Case cases[] = {
+        {"as built in", [](Preset&) {}, ""},
+        {"byte order 3", [](Preset& p) { p.ByteOrder = 3; }, "its byte order 3 is not 0, 1 or 2"},
+        {"hook type 0", [](Preset& p) { p.HookType = 0; },
+         "its hook type 0 is not 1 (Process) or 2 (File)"},
+        {"hook type 3", [](Preset& p) { p.HookType = 3; },
+         "its hook type 3 is not 1 (Process) or 2 (File)"},
+        {"RAM Size 0", [](Preset& p) { p.RamSize = 0; }, "its RAM Size is 0"},
+        {"RAM Size 0, full process", [](Preset& p) { p.RamSize = 0, p.FullProcess = 1; }, ""},
+        {"RAM Size 0, file", [](Preset& p) { p.RamSize = 0, p.HookType = HOOK_FILE; }, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        Preset bad = settings().Presets[1];  // a process RAM window
+        k.change(bad);
+        EXPECT_EQ(CheckPreset(bad), k.why);
+
+        // Import
+        const std::string path = dir.file("bad.preset");
+        ASSERT_EQ(ExportPreset(dialogs, bad, path), sizeof(Preset));
+        Preset working = settings().Presets[2];
+        dialogs.shown.clear();
+        EXPECT_EQ(ImportPreset(dialogs, working, path), k.why.empty() ? 1 : 0);
+        if (!k.why.empty()) {
+            EXPECT_EQ(dialogs.lastText(),
+                      "Preset file " + path + " cannot be used: " + k.why + ". (ImportPreset)");
+            EXPECT_EQ(std::memcmp(&working, &settings().Presets[2], sizeof working), 0);
+        }
+
+        // Hook
+        FakeHook h;
+        h.CurrPreset = bad;
+        (void)SetFieldText(h.CurrPreset.ProcessName, "emu.exe");
+        EXPECT_EQ(h.session.InitHook(), k.why.empty() ? 0 : 1);
+        EXPECT_EQ(h.dialogs.shown.empty(), k.why.empty());
+        if (!k.why.empty()) {
+            EXPECT_EQ(h.dialogs.lastText(), "The preset " + std::string(FieldText(bad.Name)) +
+                                                " cannot hook: " + k.why + ". (InitHook)");
+        }
+
+        // Trw.cfg: kept, so nothing is lost, and named at once.
+        settings().Presets[7] = bad;
+        SaveSettings(dialogs, settings(), dir.file("Trw.cfg"));
+        auto loaded = std::make_unique<ConfigData>();
+        auto defaults = std::make_unique<ConfigData>();
+        std::string problem;
+        LoadSettings(*loaded, *defaults, {dir.file("Trw.cfg"), dir.file("Searches/")}, nullptr,
+                     &problem);
+        EXPECT_EQ(std::memcmp(&loaded->Presets[7], &bad, sizeof bad), 0);
+        EXPECT_EQ(problem, k.why.empty() || !SlotInUse(bad)
+                               ? std::string()
+                               : "The preset " + std::string(FieldText(bad.Name)) + " in " +
+                                     dir.file("Trw.cfg") + " cannot hook: " + k.why +
+                                     ". (LoadSettings)");
+    }
 }
 
 }  // namespace
