@@ -6,9 +6,10 @@
 #include "core/platform/user_dialogs.h"
 #include "core/settings/config.h"
 
-// Chain files are named by appending "search100.bin" (the longest name) to the folder, and the
-// whole path must fit a 260-byte path field with its terminator.
-constexpr std::size_t MAX_DUMP_FOLDER_LEN = MAX_PATH_LEN - 1 - sizeof("search100.bin") + 1;
+// Chain files are named by appending a name to the folder, and a search file's header holds the
+// whole path in a 260-byte field with its terminator. The longest such name is the dump of step
+// 100 while it is being made.
+constexpr std::size_t MAX_DUMP_FOLDER_LEN = MAX_PATH_LEN - 1 - (sizeof("ram100.bin.part") - 1);
 
 // The folder with a '/' appended when it does not end in one.
 std::string WithTrailingSlash(std::string_view folder);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/base/fixed_text.h"
+#include "core/hook/dump.h"
 #include "core/platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -32,13 +33,20 @@ TEST(DumpFolder, TooLongForTheChainFilesIsRefusedWhenChosen) {
     // The longest file of a chain must still fit a path field with its terminator.
     const std::string base = dir.path().string() + "/";
     const std::string fits = base + std::string(MAX_DUMP_FOLDER_LEN - base.size() - 1, 'f');
-    EXPECT_EQ((fits + "/search100.bin").size(), 259u);
+    EXPECT_EQ((fits + "/ram100.bin.part").size(), 259u);
     EXPECT_EQ(SetDumpFolder(dialogs, *settings, fits), 1);
+    // Every name a step stores in a search file's header fits there.
+    DumpInfo header{};
+    for (const char* name : {"ram100.bin.part", "ram100.map.part", "search100.bin"}) {
+        EXPECT_TRUE(
+            SetFieldText(header.DumpPath, std::string(FieldText(settings->DumpFolder)) + name))
+            << name;
+    }
 
     ASSERT_TRUE(SetFieldText(settings->DumpFolder, "/old/"));
     EXPECT_EQ(SetDumpFolder(dialogs, *settings, fits + "g"), 0);
     EXPECT_EQ(dialogs.lastText(),
-              "Dump folder path too long: it can have at most 246 characters so that the "
+              "Dump folder path too long: it can have at most 244 characters so that the "
               "search files fit. (SetDumpFolder)");
     EXPECT_EQ(FieldText(settings->DumpFolder), "/old/");
     EXPECT_FALSE(std::filesystem::exists(fits + "g"));
