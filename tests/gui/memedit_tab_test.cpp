@@ -528,7 +528,7 @@ class MemEditTabTest : public QObject {
         p.dialogs.files.push_back(path);
         p.choose(MemoryEditorTab::ID_SAVE_DUMP);
         QVERIFY2(p.dialogs.shown.empty(), p.dialogs.lastText().c_str());
-        QCOMPARE(std::filesystem::file_size(path), std::uintmax_t{0xFFFF});
+        QCOMPARE(std::filesystem::file_size(path), std::uintmax_t{0x10000});
         QVERIFY(!std::filesystem::exists(path + ".map"));
         p.dialogs.files.push_back(std::nullopt);  // cancelled: nothing happens
         p.choose(MemoryEditorTab::ID_SAVE_DUMP);
@@ -542,6 +542,7 @@ class MemEditTabTest : public QObject {
         memory.map(42, 0x40000, 0x3000);
         (void)SetFieldText(full.preset().ProcessName, "emu.exe");
         full.preset().FullProcess = 1;
+        full.preset().HookType = HOOK_PROCESS;
         full.hook(42);
         full.open();
         const std::string fullPath = full.dir.filePath(QStringLiteral("all.bin")).toStdString();

@@ -312,7 +312,7 @@ class SearchTabTest : public QObject {
         g.hook(copy, target.pid());
         g.click("QuickInit");
         QVERIFY(g.stepEnds());
-        QCOMPARE(g.counter(), QStringLiteral("65535"));
+        QCOMPARE(g.counter(), QStringLiteral("65536"));  // RamSize FFFF: 64 KiB
         const std::string step1 = Bytes(SearchFileName(g.folder(), 1));
         QVERIFY(!step1.empty());
 
@@ -336,7 +336,7 @@ class SearchTabTest : public QObject {
         QVERIFY(g.stepEnds());
 
         QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
-        QCOMPARE(g.counter(), QStringLiteral("65535"));
+        QCOMPARE(g.counter(), QStringLiteral("65536"));
         QCOMPARE(Bytes(SearchFileName(g.folder(), 1)), step1);
         QVERIFY(!std::filesystem::exists(SearchFileName(g.folder(), 2)));
         QVERIFY(!std::filesystem::exists(DumpFileName(g.folder(), 2)));
@@ -380,7 +380,7 @@ class SearchTabTest : public QObject {
         g.dialogs.files.push_back(dump);
         g.click("DumpOnly");
         QVERIFY(g.stepEnds());
-        QCOMPARE(std::filesystem::file_size(dump), 0xFFFFu);
+        QCOMPARE(std::filesystem::file_size(dump), 0x10000u);
         QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
         // Cancelled: nothing at all.
         g.click("DumpOnly");
@@ -390,7 +390,7 @@ class SearchTabTest : public QObject {
         // A saved step continues as step 1 of a new chain, with its own count.
         g.click("QuickInit");
         QVERIFY(g.stepEnds());
-        QCOMPARE(g.counter(), QStringLiteral("65535"));
+        QCOMPARE(g.counter(), QStringLiteral("65536"));
         const std::string saved = g.dir.path().toStdString() + "/saved.bin";
         QVERIFY(std::filesystem::copy_file(SearchFileName(g.folder(), 1), saved));
         g.click("Search");
