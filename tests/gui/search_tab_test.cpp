@@ -251,6 +251,36 @@ class SearchTabTest : public QObject {
         QCOMPARE(g.compareTo(), QStringList{QStringLiteral("New Search")});
     }
 
+    // The DS RAM a step finds is the working preset's and the Hook page's, so the next step
+    // and "Update Preset" use it.
+    void aStepsDsMarkerReachesTheHookPage() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--layout"), QStringLiteral("nds"),
+                                      QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid());
+        Preset& p = g.state->Settings.CurrPreset;
+        p.GameSystem = SYSTEM_NDS;
+        p.RamStartType = RAMSTART_POINTER;  // where no marker is: found by the search
+        p.RamStart = static_cast<std::uint32_t>(target.value("pointer"));
+        p.NdsOffset = static_cast<std::uint32_t>(target.value("nds_offset"));
+        const quint64 marker = target.value("ram") + p.NdsOffset;
+        g.menu(CodeSearchTab::IDM_DEC);
+        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+        g.type("Value1", QStringLiteral("3"));
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.dialogs.lastText(), std::string());
+        QCOMPARE(g.counter(), QStringLiteral("2"));
+        QCOMPARE(quint64{p.RamStart}, marker);
+        QCOMPARE(p.RamStartType, std::uint32_t{RAMSTART_STATIC});
+        auto* shown = FindControl<QLineEdit>(g.window->page(0), "RamStart");
+        QCOMPARE(shown->text(),
+                 QStringLiteral("%1").arg(marker, 8, 16, QLatin1Char('0')).toUpper());
+    }
+
     // A step's messages come from its worker and are shown by the window when it ends.
     void aStepWithoutAHookSaysSo() {
         Gui g;

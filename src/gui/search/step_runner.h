@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
+#include "core/base/fixed_text.h"
 #include "core/chain/search_chain.h"
 #include "core/hook/hook_events.h"
 #include "core/hook/hook_session.h"
@@ -33,11 +35,34 @@ class StepRunner {
     SearchChain& chain() { return chain_; }
     ScriptedDialogs& dialogs() { return dialogs_; }
 
+    // After a command: when it found the DS RAM somewhere new, puts the RAM start it found into
+    // working (the window's preset, unless the user chose another meanwhile) and says so.
+    bool TakeFoundRam(Preset& working) {
+        if (!events_.changed.exchange(false)) {
+            return false;
+        }
+        const Preset& found = settings_->CurrPreset;
+        if (FieldText(found.Name) != FieldText(working.Name) ||
+            found.GameSystem != working.GameSystem) {
+            return false;
+        }
+        working.RamStart = found.RamStart;
+        working.RamStartType = found.RamStartType;
+        return true;
+    }
+
   private:
+    // The worker's events: only a preset change matters, and it is taken on the GUI thread.
+    struct StepEvents : HookEvents {
+        std::atomic<bool> changed{false};
+        void hookChanged(const std::string&, const std::string&) override {}
+        void presetChanged() override { changed = true; }
+    };
+
     std::unique_ptr<ConfigData> settings_ = std::make_unique<ConfigData>();
     PresetExt ext_;
     ScriptedDialogs dialogs_;
-    NoHookEvents events_;
+    StepEvents events_;
     HookSession session_;
     RamAccess ram_{session_};
     SearchChain chain_{session_, ram_, *settings_};

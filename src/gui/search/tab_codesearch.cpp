@@ -485,6 +485,11 @@ void CodeSearchTab::finishStep(unsigned generation) {
     if (progress_->maximum() == 0) {
         progress_->setRange(0, 1);
     }
+    // The DS RAM a step found reaches the working preset and the Hook page, as a search on
+    // this thread would have made it.
+    if (runner_->TakeFoundRam(state_.Settings.CurrPreset)) {
+        state_.Events.presetChanged();
+    }
     // The worker's messages, shown now that it is done.
     std::vector<ScriptedDialogs::Shown> shown;
     shown.swap(runner_->dialogs().shown);
