@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QtTest>
+#include <cstring>
 #include <filesystem>
 
 #include "core/base/fixed_text.h"
@@ -12,6 +13,7 @@
 #include "gui/app_state.h"
 #include "gui/main_window.h"
 #include "gui/widgets/edit_values.h"
+#include "gui/widgets/fonts.h"
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -48,6 +50,22 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.page(0)->objectName(), QStringLiteral("HookTab"));
         QCOMPARE(window.page(4)->objectName(), QStringLiteral("CheatTab"));
         QVERIFY(window.page(0)->isVisible());
+    }
+
+    void hexViewsTakeTheDefaultFont() {
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        auto state = MakeState(dir, dialogs);
+        std::memset(&state->Settings.FontInfo, 0, sizeof state->Settings.FontInfo);
+        MainWindow window(*state, dialogs);
+        const QFont expected = FontFromInfo(state->Defaults.FontInfo);
+        QVERIFY(expected != FontFromInfo(state->Settings.FontInfo));
+        for (const char* name : {"MemData", "CodeText", "ResultsList"}) {
+            auto* w = window.findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(w != nullptr, name);
+            QCOMPARE(w->font().family(), expected.family());
+            QCOMPARE(QFontInfo(w->font()).fixedPitch(), QFontInfo(expected).fixedPitch());
+        }
     }
 
     void clickingATabShowsOnlyItsPage() {

@@ -136,7 +136,7 @@ void CheatTab::buildControls() {
 
     group("Code", 194, 10, 162, 119);
     codeText_ = Named(new QPlainTextEdit, "CodeText");
-    codeText_->setFont(FontFromInfo(state_.Settings.FontInfo));
+    codeText_->setFont(FontFromInfo(state_.Defaults.FontInfo));
     codeText_->setLineWrapMode(QPlainTextEdit::NoWrap);
     place(codeText_, 200, 19, 150, 106);
     LimitText(codeText_, kCodeLimit);

@@ -59,7 +59,7 @@ HookTab::HookTab(AppState& state, UserDialogs& dialogs, GuiHookEvents& events, Q
 void HookTab::buildControls() {
     const TemplatePlacer place(this);
     UseNarrowFont(this);
-    const QFont fixed = FontFromInfo(state_.Settings.FontInfo);
+    const QFont fixed = FontFromInfo(state_.Defaults.FontInfo);
     auto label = [&](const char* text, int x, int y, int width, int height) {
         place(new QLabel(QString::fromLatin1(text)), x, y, width, height);
     };

@@ -69,7 +69,7 @@ std::uint32_t MemoryEditorTab::SystemMask() const {
 
 void MemoryEditorTab::buildControls() {
     const DialogUnits du(font());
-    const QFont fixed = FontFromInfo(state_.Settings.FontInfo);
+    const QFont fixed = FontFromInfo(state_.Defaults.FontInfo);
 
     header_ = new HeaderMenuBar(this);
     header_->setObjectName(QStringLiteral("MemEditMenuBar"));

@@ -72,7 +72,7 @@ SearchResultsTab::~SearchResultsTab() = default;
 void SearchResultsTab::buildControls() {
     const TemplatePlacer place(this);
     UseNarrowFont(this);
-    const QFont fixed = FontFromInfo(state_.Settings.FontInfo);
+    const QFont fixed = FontFromInfo(state_.Defaults.FontInfo);
     auto label = [&](const char* text, int x, int y, int width, int height) {
         place(new QLabel(QString::fromLatin1(text)), x, y, width, height);
     };

@@ -95,7 +95,7 @@ CodeSearchTab::~CodeSearchTab() {
 void CodeSearchTab::buildControls() {
     const TemplatePlacer place(this);
     UseNarrowFont(this);
-    const QFont listFont = FontFromInfo(state_.Settings.FontInfo);
+    const QFont listFont = FontFromInfo(state_.Defaults.FontInfo);
     auto group = [&](const char* text, int x, int y, int width, int height) {
         place(new QGroupBox(QString::fromLatin1(text)), x, y, width, height);
     };
@@ -354,7 +354,7 @@ void CodeSearchTab::beginExEdit(int row, int column) {
     }
     QLineEdit* box = exEditor_->box();
     box->setObjectName(QStringLiteral("ExEditor"));
-    box->setFont(FontFromInfo(state_.Settings.FontInfo));
+    box->setFont(FontFromInfo(state_.Defaults.FontInfo));
     InstallHexFilter(box, limit);
     box->setProperty("exRow", row);
     box->setProperty("exColumn", column);
