@@ -62,13 +62,17 @@ QWidget* MainWindow::page(int index) const {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Cancel on the offer to save the codes keeps the window open with everything as it was.
+    if (!cheatTab_->ShutDown()) {
+        event->ignore();
+        return;
+    }
     // Nothing may touch the search state once it is freed, and the settings are written last so
     // that they hold what the cheat page stored while offering to save its database.
     hookTab_->StopHookTimer();
     codeSearchTab_->stopRunningStep();
     state_.FreeShit();
     state_.CloseHookHandles();
-    cheatTab_->ShutDown();
     SaveSettings(dialogs_, state_.Settings, state_.INIFile, &state_.SettingsExt);
     event->accept();
 }

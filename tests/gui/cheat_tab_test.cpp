@@ -483,6 +483,7 @@ class CheatTabTest : public QObject {
             int command;                                   // 0: close the window
             int questions;
             bool saved;
+            bool cancelled = false;  // nothing dropped, nothing closed
         };
         const std::vector<Case> cases = {
             {"New DB, No drops the codes", {MsgAnswer::No}, {}, IDM_NEWDB, 1, false},
@@ -501,6 +502,15 @@ class CheatTabTest : public QObject {
              true},
             {"Open DB asks first", {MsgAnswer::Yes}, {"@", std::nullopt}, IDM_OPENDB, 1, true},
             {"closing asks", {MsgAnswer::Yes}, {"@"}, 0, 1, true},
+            {"New DB, Cancel keeps the codes", {MsgAnswer::Cancel}, {}, IDM_NEWDB, 1, false, true},
+            {"Open DB, Cancel asks for no file",
+             {MsgAnswer::Cancel},
+             {},
+             IDM_OPENDB,
+             1,
+             false,
+             true},
+            {"closing, Cancel keeps the window", {MsgAnswer::Cancel}, {}, 0, 1, false, true},
         };
         for (const Case& c : cases) {
             qInfo("case: %s", c.name);
@@ -515,7 +525,7 @@ class CheatTabTest : public QObject {
                 g.dialogs.files.push_back(f && *f == "@" ? std::optional<std::string>(file) : f);
             }
             if (c.command == 0) {
-                QVERIFY(g.window->close());
+                QCOMPARE(g.window->close(), !c.cancelled);
             } else {
                 QVERIFY(g.command(c.command));
             }
@@ -523,9 +533,14 @@ class CheatTabTest : public QObject {
             for (const auto& shown : g.dialogs.shown) {
                 if (shown.text == kSaveFirst) {
                     QCOMPARE(shown.caption, std::string("Warning"));
-                    QVERIFY(shown.buttons == MsgButtons::YesNo);
+                    QVERIFY(shown.buttons == MsgButtons::YesNoCancel);
                     ++questions;
                 }
+            }
+            if (c.cancelled) {
+                QCOMPARE(int(g.state->Settings.CheatDbChanged), 1);
+                QCOMPARE(FieldText(g.db().Codes[0].CodeName), "Lives");
+                QVERIFY(g.window->isVisible());
             }
             QCOMPARE(questions, c.questions);
             QCOMPARE(std::filesystem::exists(file), c.saved);

@@ -69,12 +69,20 @@ int SaveDBAs(UserDialogs& dialogs, CheatDBData& CheatDB, ConfigData& Settings,
     return 1;
 }
 
-void OfferToSaveDB(UserDialogs& dialogs, CheatDBData& CheatDB, ConfigData& Settings,
+bool OfferToSaveDB(UserDialogs& dialogs, CheatDBData& CheatDB, ConfigData& Settings,
                    std::string_view gameName) {
-    while (Settings.CheatDbChanged != 0 && dialogs.message("Warning", "Save Current DB first?",
-                                                           MsgButtons::YesNo) == MsgAnswer::Yes) {
-        SaveDB(dialogs, CheatDB, Settings, gameName);
+    while (Settings.CheatDbChanged != 0) {
+        switch (dialogs.message("Warning", "Save Current DB first?", MsgButtons::YesNoCancel)) {
+            case MsgAnswer::Yes:
+                SaveDB(dialogs, CheatDB, Settings, gameName);
+                break;
+            case MsgAnswer::No:
+                return true;
+            default:
+                return false;
+        }
     }
+    return true;
 }
 
 int OpenDB(UserDialogs& dialogs, CheatDBData& CheatDB, ConfigData& Settings,

@@ -23,8 +23,9 @@ int SaveDBAs(UserDialogs& dialogs, CheatDBData& CheatDB, ConfigData& Settings,
              std::string_view gameName);
 
 // While the database has unsaved changes, asks "Save Current DB first?" and saves on Yes. A save
-// that fails or whose file dialog is cancelled asks again, so codes are lost only on No.
-void OfferToSaveDB(UserDialogs& dialogs, CheatDBData& CheatDB, ConfigData& Settings,
+// that fails or whose file dialog is cancelled asks again, so codes are lost only on No. False
+// on Cancel (Escape, the close button): the caller then drops nothing and goes no further.
+bool OfferToSaveDB(UserDialogs& dialogs, CheatDBData& CheatDB, ConfigData& Settings,
                    std::string_view gameName);
 
 // "Open DB" of path: replaces CheatDB with the file, which becomes CheatDbPath. A file that

@@ -236,16 +236,21 @@ void CheatTab::onHeaderClicked(int index) {
 }
 
 void CheatTab::NewDB() {
-    OfferToSaveDB(dialogs_, *CheatDB, state_.Settings, GameNameText());
+    if (!OfferToSaveDB(dialogs_, *CheatDB, state_.Settings, GameNameText())) {
+        return;
+    }
     ClearCheatDB(*CheatDB, state_.Settings);
     ShowList();
 }
 
-void CheatTab::ShutDown() {
-    CheatWriteTimer.stop();
+bool CheatTab::ShutDown() {
     lvCodeNameEdit_->End(0);
-    OfferToSaveDB(dialogs_, *CheatDB, state_.Settings, GameNameText());
+    if (!OfferToSaveDB(dialogs_, *CheatDB, state_.Settings, GameNameText())) {
+        return false;
+    }
+    CheatWriteTimer.stop();
     state_.Settings.CheatDbChanged = 0;
+    return true;
 }
 
 void CheatTab::onOpenDB(bool atStart) {

@@ -43,8 +43,8 @@ class CheatTab : public QWidget {
     // "New DB": offers to save a changed code database, then starts an empty one.
     void NewDB();
     // At shut-down: offers to save a changed database and keeps its path, so that it opens again
-    // at the next start.
-    void ShutDown();
+    // at the next start. False when the user cancels: nothing may close.
+    bool ShutDown();
 
     // The keyboard the cheat device button is polled on; tests hand in a scripted one.
     void useKeyState(KeyState& keys) { keys_ = &keys; }

@@ -69,6 +69,7 @@ TEST_F(Commands, TheOfferEndsOnlyWhenSavedOrDeclined) {
         std::deque<std::optional<std::string>> files;
         std::size_t questions;
         int changed;
+        bool goOn = true;
     };
     const std::vector<Case> cases = {
         {"nothing unsaved", {}, {}, 0, 0},
@@ -76,6 +77,13 @@ TEST_F(Commands, TheOfferEndsOnlyWhenSavedOrDeclined) {
         {"saved", {MsgAnswer::Yes}, {"@"}, 1, 0},
         {"cancelled, then declined", {MsgAnswer::Yes, MsgAnswer::No}, {std::nullopt}, 2, 1},
         {"cancelled, then saved", {MsgAnswer::Yes, MsgAnswer::Yes}, {std::nullopt, "@"}, 2, 0},
+        {"Cancel (Escape, close button)", {MsgAnswer::Cancel}, {}, 1, 1, false},
+        {"a cancelled save, then Cancel",
+         {MsgAnswer::Yes, MsgAnswer::Cancel},
+         {std::nullopt},
+         2,
+         1,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,11 +94,12 @@ TEST_F(Commands, TheOfferEndsOnlyWhenSavedOrDeclined) {
         }
         ClearCheatDB(*db, *settings);
         settings->CheatDbChanged = c.questions > 0 ? 1 : 0;
-        OfferToSaveDB(d, *db, *settings, "");
+        EXPECT_EQ(OfferToSaveDB(d, *db, *settings, ""), c.goOn);
         EXPECT_EQ(d.shown.size(), c.questions);
         for (const auto& shown : d.shown) {
             EXPECT_EQ(shown.caption, "Warning");
             EXPECT_EQ(shown.text, "Save Current DB first?");
+            EXPECT_TRUE(shown.buttons == MsgButtons::YesNoCancel);
         }
         EXPECT_EQ(settings->CheatDbChanged, c.changed);
     }
