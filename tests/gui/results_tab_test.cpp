@@ -496,6 +496,11 @@ class ResultsTabTest : public QObject {
         p.press("Delete");
         QCOMPARE(p.codes()->rowCount(), 1);
         QCOMPARE(p.codes()->item(0, 0)->text(), QStringLiteral("0000002D"));
+        // Nothing is chosen after a delete: a second press deletes no other code.
+        QCOMPARE(p.codes()->currentRow(), -1);
+        QVERIFY(p.codes()->selectedItems().isEmpty());
+        p.press("Delete");
+        QCOMPARE(p.codes()->rowCount(), 1);
         p.press("Clear All");
         QCOMPARE(p.codes()->rowCount(), 0);
     }

@@ -486,6 +486,9 @@ void SearchResultsTab::onDelete() {
     codeEditor_->End(0);
     codes_.Delete(codeList_->currentRow());
     ShowCodes();
+    // The row that moved up is not chosen: a second press must not delete another code.
+    codeList_->setCurrentCell(-1, -1);
+    codeList_->clearSelection();
 }
 
 void SearchResultsTab::startTimerIfAdded(bool appended) {
