@@ -499,6 +499,7 @@ class SearchTabTest : public QObject {
         const Edit edits[] = {
             {QStringLiteral("1A2"), Qt::Key_Return, QStringLiteral("1A2")},
             {QStringLiteral("FF"), Qt::Key_Escape, QStringLiteral("1A2")},
+            {QStringLiteral("77"), 0, QStringLiteral("1A2")},  // 0: the focus leaves the cell
             {QStringLiteral("12g345678Z9"), Qt::Key_Return, QStringLiteral("12345678")},
             {QString(), Qt::Key_Return, QStringLiteral("0")},
         };
@@ -510,7 +511,13 @@ class SearchTabTest : public QObject {
             box->selectAll();
             QTest::keyClick(box, Qt::Key_Delete);
             QTest::keyClicks(box, e.typed);
-            QTest::keyClick(box, static_cast<Qt::Key>(e.key));
+            if (e.key == 0) {
+                QVERIFY(box->hasFocus());
+                g.get<QComboBox>("CompareTo")->setFocus();
+                QVERIFY(!box->hasFocus());
+            } else {
+                QTest::keyClick(box, static_cast<Qt::Key>(e.key));
+            }
             QCoreApplication::processEvents();
             QCOMPARE(g.cell(value, 1), e.cell);
         }

@@ -363,6 +363,10 @@ void CodeSearchTab::beginExEdit(int row, int column) {
 
 bool CodeSearchTab::eventFilter(QObject* watched, QEvent* event) {
     QLineEdit* box = exEditor_ != nullptr ? exEditor_->box() : nullptr;
+    if (box != nullptr && watched == box && event->type() == QEvent::FocusOut) {
+        exEditor_->End(0);  // leaving the cell drops what was typed; Enter stores it
+        return true;
+    }
     if (watched == box && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3 &&
         box->property("exColumn").toInt() == EX_VALUE1) {
