@@ -539,10 +539,10 @@ class ResultsTabTest : public QObject {
             bool message;
         };
         const Edit edits[] = {
-            {1, "FFEE", "0000FFEE", "1", false},
-            {2, "2", "0000FFEE", "1", true},  // 0x1001 is odd
-            {2, "3", "0000FFEE", "1", true},
-            {1, "", "0000FFEE", "1", true},
+            {1, "FFEE", "000000FF", "1", false},  // two digits for one byte
+            {2, "2", "000000FF", "1", true},      // 0x1001 is odd
+            {2, "3", "000000FF", "1", true},
+            {1, "", "000000FF", "1", true},
         };
         for (const Edit& e : edits) {
             const std::size_t before = p.dialogs.shown.size();

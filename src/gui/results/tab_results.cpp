@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
 
@@ -543,7 +544,12 @@ void SearchResultsTab::onCodeDoubleClicked(int row, int column) {
     if (column != CODE_VALUE && column != CODE_SIZE) {
         return;
     }
-    const int digits = column == CODE_VALUE ? kValueDigits : 1;
+    if (row < 0 || static_cast<std::size_t>(row) >= codes_.Rows().size()) {
+        return;
+    }
+    // Two digits a byte, as the value box takes: no digit that the write would drop.
+    const std::uint32_t size = codes_.Rows()[static_cast<std::size_t>(row)].Size;
+    const int digits = column == CODE_VALUE ? static_cast<int>(2 * std::clamp(size, 1u, 8u)) : 1;
     if (codeEditor_->Begin(row, column, digits)) {
         InstallHexFilter(codeEditor_->box(), digits);
     }
