@@ -6,6 +6,7 @@
 
 #include "core/base/fileio.h"
 #include "core/base/values.h"
+#include "core/hook/ram_address.h"
 #include "core/settings/config.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::string Line(std::uint32_t first, std::uint32_t value, const char* format) {
 // and Playstation 80 16-bit ones, Playstation 2 and PC types 0, 1 and 2 write 1, 2 and 4 bytes.
 std::string Codes(std::uint64_t address, std::uint64_t v, std::uint32_t size,
                   std::uint32_t system) {
-    if (!CodeAddressFits(address, system)) {
+    if (!CodeAddressFits(address, system, size)) {
         return {};  // never a line with a cut address
     }
     const auto a = static_cast<std::uint32_t>(address);
@@ -107,16 +108,30 @@ std::string FloatText(std::uint64_t v, std::uint32_t size) {
 
 }  // namespace
 
-bool CodeAddressFits(std::uint64_t address, std::uint32_t gameSystem) {
+unsigned CodeAddressBits(std::uint32_t gameSystem) {
     switch (gameSystem) {
         case SYSTEM_N64:
         case SYSTEM_PSX:
+            return 24;
         case SYSTEM_PS2:
+            return 28;
         case SYSTEM_PC:
-            return address <= 0xFFFFFFFFu;
+            return 32;
         default:
-            return true;  // the address alone, with as many digits as it needs
+            return 64;  // the address alone, with as many digits as it needs
     }
+}
+
+bool CodeAddressFits(std::uint64_t address, std::uint32_t gameSystem, std::uint32_t valueSize) {
+    const unsigned bits = CodeAddressBits(gameSystem);
+    if (bits == 64) {
+        return true;
+    }
+    const std::uint64_t above = address >> bits;
+    // The console's own prefix above the field is what the code type stands for.
+    const std::uint64_t prefix =
+        GetSystemAddressMask(gameSystem, static_cast<int>(valueSize)) >> bits;
+    return above == 0 || (prefix != 0 && above == prefix);
 }
 
 std::string ExportEntry(const ResultsList::Row& row, int column, std::uint32_t kind,
@@ -157,11 +172,13 @@ std::uint64_t ExportResults(UserDialogs& dialogs, const ResultsList& list, int c
     for (std::uint64_t first = 0; first < list.MaxResNum(); first += kPage) {
         std::string text;
         for (const auto& row : list.Page(first, kPage)) {
-            if (kind == IDM_EXPORT_CODES_ALL && !CodeAddressFits(row.Address, gameSystem)) {
+            if (kind == IDM_EXPORT_CODES_ALL &&
+                !CodeAddressFits(row.Address, gameSystem, list.ValueSize())) {
                 // The file is dropped unwritten: a partial export would pass for a whole one.
                 dialogs.error("Result address " + AddressText(row.Address) +
-                              " does not fit in a code line, whose addresses have 32 bits. "
-                              "Export the values instead. (ExportResults,3)");
+                              " does not fit in a code line, whose addresses have " +
+                              std::to_string(CodeAddressBits(gameSystem)) +
+                              " bits. Export the values instead. (ExportResults,3)");
                 return 0;
             }
             text += ExportEntry(row, column, kind, list.ValueSize(), gameSystem) + '\n';

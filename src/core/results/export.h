@@ -9,9 +9,14 @@
 
 constexpr std::uint32_t IDM_EXPORT_CODES_ALL = 521;
 
-// Whether code lines for the game system can carry the address: their address fields hold 32
-// bits, so a wider address is refused rather than cut.
-bool CodeAddressFits(std::uint64_t address, std::uint32_t gameSystem);
+// The address bits a code line of the game system holds: 24 for Nintendo 64 and Playstation,
+// 28 for Playstation 2, 32 for PC, 64 for the systems whose "codes" are the address alone.
+unsigned CodeAddressBits(std::uint32_t gameSystem);
+
+// Whether code lines for the game system can carry the address: above the field there may be
+// nothing or the console's own prefix (0x80000000 on a Nintendo 64), which the code type
+// replaces. Any other address is refused rather than cut.
+bool CodeAddressFits(std::uint64_t address, std::uint32_t gameSystem, std::uint32_t valueSize);
 
 // The text of one result's export entry (lines joined by '\n'). column -1 is "All". Codes for an
 // address that does not fit (CodeAddressFits) are empty.

@@ -41,12 +41,8 @@ TEST(ExportEntry, FormatsOfEveryKind) {
         {{0x12}, 0, IDM_EXPORT_CODES_ALL, 1, SYSTEM_N64, "80123456 0012"},
         {{0x1234}, 0, IDM_EXPORT_CODES_ALL, 2, SYSTEM_N64, "81123456 1234"},
         {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_PSX, "80123456 5678\n80123458 1234"},
-        {{0x1122334455667788},
-         0,
-         IDM_EXPORT_CODES_ALL,
-         8,
-         SYSTEM_PS2,
-         "20123456 55667788\n2012345A 11223344"},
+        // 28 address bits under the type: 80123456 would lose its 8, so no line at all.
+        {{0x1122334455667788}, 0, IDM_EXPORT_CODES_ALL, 8, SYSTEM_PS2, ""},
         {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_PC, "280123456 12345678"},
         {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_GBA_WRAM, "80123456"},
         {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_NDS, "80123456"},
@@ -146,10 +142,16 @@ TEST(ExportResults, GoldenFilesOfAThreeStepChain) {
     const auto bytes = ReadBytes(all);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), allText);
 
-    EXPECT_EQ(ExportResults(c.dialogs, list, 2, IDM_EXPORT_CODES_ALL, SYSTEM_N64, codes), 3u);
+    EXPECT_EQ(ExportResults(c.dialogs, list, 2, IDM_EXPORT_CODES_ALL, SYSTEM_PC, codes), 3u);
     const auto codeBytes = ReadBytes(codes);
     EXPECT_EQ(std::string(codeBytes.begin(), codeBytes.end()),
-              "81000002 0302\n8100000A 0B0A\n81000002 1312\n");
+              "110000002 00000302\n11000000A 00000B0A\n120000002 00001312\n");
+    // A Nintendo 64 code line holds 24 address bits under its type: 10000002 would lose its 10.
+    EXPECT_EQ(ExportResults(c.dialogs, list, 2, IDM_EXPORT_CODES_ALL, SYSTEM_N64, codes), 0u);
+    EXPECT_EQ(c.dialogs.lastText(),
+              "Result address 10000002 does not fit in a code line, whose addresses have 24 "
+              "bits. Export the values instead. (ExportResults,3)");
+    c.dialogs.shown.clear();
 
     // A folder where the file should go: a message, and the older file stays.
     std::filesystem::create_directory(c.dir.file("dir"));
@@ -179,16 +181,35 @@ TEST(ExportResults, WideAddressesKeepEveryDigitAndCodeLinesRefuseThem) {
     EXPECT_EQ(text(addresses), "7FFF00000002\n7FFF0000000A\n1234567A\n");
     EXPECT_TRUE(c.dialogs.shown.empty());
 
-    // A PC code line holds 32 address bits: refused whole, and an older file stays.
+    // A code line's address field is refused whole, never cut, and an older file stays.
     const std::string codes = c.dir.file("codes.txt");
     WriteBytes(codes, {'o', 'l', 'd'});
-    for (std::uint32_t system : {SYSTEM_PC, SYSTEM_N64, SYSTEM_PSX, SYSTEM_PS2}) {
+    const std::pair<std::uint32_t, int> systems[] = {
+        {SYSTEM_PC, 32}, {SYSTEM_N64, 24}, {SYSTEM_PSX, 24}, {SYSTEM_PS2, 28}};
+    for (const auto& [system, bits] : systems) {
         c.dialogs.shown.clear();
         EXPECT_EQ(ExportResults(c.dialogs, list, 0, IDM_EXPORT_CODES_ALL, system, codes), 0u);
         EXPECT_EQ(c.dialogs.lastText(),
-                  "Result address 7FFF00000002 does not fit in a code line, whose addresses have "
-                  "32 bits. Export the values instead. (ExportResults,3)");
+                  "Result address 7FFF00000002 does not fit in a code line, whose addresses have " +
+                      std::to_string(bits) + " bits. Export the values instead. (ExportResults,3)");
         EXPECT_EQ(text(codes), "old");
+    }
+    // Which addresses fit: nothing or the console's own prefix above the field.
+    struct Fit {
+        std::uint64_t address;
+        std::uint32_t system, size;
+        bool fits;
+    };
+    const Fit fits[] = {
+        {0x80123456, SYSTEM_N64, 4, true},          {0x00123456, SYSTEM_N64, 4, true},
+        {0x81123456, SYSTEM_N64, 4, false},         {0x30012345, SYSTEM_PSX, 1, true},
+        {0x80012345, SYSTEM_PSX, 2, true},          {0x30012345, SYSTEM_PSX, 2, false},
+        {0x01FFFFFC, SYSTEM_PS2, 4, true},          {0x10000000, SYSTEM_PS2, 4, false},
+        {0xFFFFFFFF, SYSTEM_PC, 1, true},           {0x100000000, SYSTEM_PC, 1, false},
+        {0x7FFF00000000, SYSTEM_GBA_WRAM, 4, true},
+    };
+    for (const Fit& f : fits) {
+        EXPECT_EQ(CodeAddressFits(f.address, f.system, f.size), f.fits) << std::hex << f.address;
     }
 }
 
