@@ -571,7 +571,9 @@ class CheatTabTest : public QObject {
         }
         Gui again(memory, dir);
         QCOMPARE(again.path(), file);
-        QCOMPARE(again.rows(), (QStringList{"New Code/3e8", "Lives/0+"}));
+        // Unticked: the last run's codes are not written into whatever game is hooked first.
+        QCOMPARE(again.rows(), (QStringList{"New Code/3e8", "Lives/0"}));
+        QCOMPARE(again.db().Codes[0].Enabled, 0u);
         QCOMPARE(int(again.state->Settings.CheatDbChanged), 0);
         QVERIFY(again.dialogs.shown.empty());
     }

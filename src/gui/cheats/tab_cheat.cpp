@@ -262,9 +262,14 @@ void CheatTab::onOpenDB(bool atStart) {
             NewDB();
             return;
         }
+        // The last run's codes would go into whatever game is hooked first: none is ticked
+        // until the user ticks it. The file keeps its flags until the user saves.
+        for (CheatCode& code : CheatDB->Codes) {
+            code.Enabled = 0;
+        }
     } else {
-        OfferToSaveDB(dialogs_, *CheatDB, state_.Settings, GameNameText());
-        if (DoFileOpen(dialogs_, path) == 0 ||
+        if (!OfferToSaveDB(dialogs_, *CheatDB, state_.Settings, GameNameText()) ||
+            DoFileOpen(dialogs_, path) == 0 ||
             OpenDB(dialogs_, *CheatDB, state_.Settings, path) == 0) {
             return;
         }
