@@ -502,5 +502,13 @@ bool SearchChain::RestoreChain() {
     steps_ = steps;
     selected_ = selected;
     stepSizes_ = std::move(sizes);
+    // The counter shows the last step's count, as it did when that step ended: an initial dump
+    // keeps a count of 0 beside its full bit array.
+    DumpInfo last{};
+    std::vector<std::uint8_t> bits;
+    if (steps_ > 0 &&
+        LoadSearchFile(session_.dialogs(), SearchFileName(Folder(), steps_), last, bits)) {
+        counter_ = last.ResultCount != 0 ? last.ResultCount : CountBits(bits);
+    }
     return true;
 }

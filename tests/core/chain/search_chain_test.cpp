@@ -125,6 +125,9 @@ TEST(SearchChain, DecreasedAndUnchangedValues) {
     Chain c;
     ASSERT_EQ(c.search(SEARCH_INITIAL_DUMP, 4), 1);
     EXPECT_EQ(c.chain.ResultCounter(), 0x10000u / 4);  // the dump holds RamSize + 1 bytes
+    SearchChain restored(c.session, c.ram, *c.settings);
+    ASSERT_TRUE(restored.RestoreChain());
+    EXPECT_EQ(restored.ResultCounter(), 0x10000u / 4);
     c.target.send("step 5");
     ASSERT_EQ(c.search(SEARCH_LESS, 4), 1);
     // The timer counts down and the health float shrinks.
@@ -357,6 +360,7 @@ TEST(SearchChain, DumpOnlyLoadSearchAndTheChainFile) {
     ASSERT_TRUE(again.RestoreChain());
     EXPECT_EQ(again.Steps(), 2u);
     EXPECT_EQ(again.CompareToSelection(), 2);
+    EXPECT_EQ(again.ResultCounter(), 1u);  // the last step's count
 
     c.dialogs.files = {c.dir.file("keep.bin")};
     EXPECT_EQ(c.chain.CmdLoadSearch(1), 1);
