@@ -77,12 +77,12 @@ struct Gui {
     }
     void type(const char* edit, const QString& text) const { TypeInto(get<QLineEdit>(edit), text); }
     // Clicks the process list row of process pid.
-    void clickProcess(std::uint32_t pid) const {
+    void clickProcess(std::uint32_t pid, Qt::MouseButton button = Qt::LeftButton) const {
         auto* list = get<QTableWidget>("ProcessList");
         for (int row = 0; row < list->rowCount(); ++row) {
             if (list->item(row, HookTab::COL_HANDLE)->text().toUInt() == pid) {
                 list->scrollToItem(list->item(row, 0));
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                QTest::mouseClick(list->viewport(), button, {},
                                   list->visualItemRect(list->item(row, 0)).center());
                 return;
             }
@@ -448,6 +448,36 @@ class HookTabTest : public QObject {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, last.bottom() + 5));
         QCOMPARE(g.dialogs.shown.size(), messages);
         QCOMPARE(g.hookedPid(), 0u);
+    }
+
+    void onlyTheLeftButtonHooksAProcess() {
+        FakeProcessMemory memory;
+        memory.addProcess(600, "first");
+        memory.addProcess(601, "second");
+        Gui g(memory);
+        g.clickProcess(600, Qt::RightButton);
+        g.clickProcess(600, Qt::MiddleButton);
+        QCOMPARE(g.hookedPid(), 0u);
+        g.clickProcess(600);
+        QCOMPARE(g.hookedPid(), 600u);
+        g.clickProcess(601, Qt::RightButton);  // e.g. for a menu: the hook stays
+        QCOMPARE(g.hookedPid(), 600u);
+    }
+
+    void aPresetOfAnotherHookTypeChecksNeitherButton() {
+        FakeProcessMemory memory;
+        Gui g(memory);
+        QVERIFY(g.get<QRadioButton>("HookProcess")->isChecked());
+        g.state->Settings.CurrPreset.HookType = 0;
+        g.tab()->ShowPreset();
+        QVERIFY(!g.get<QRadioButton>("HookProcess")->isChecked());
+        QVERIFY(!g.get<QRadioButton>("HookFile")->isChecked());
+        g.window->tabs()->setCurrentIndex(1);  // leaving the page stores its controls
+        QCOMPARE(g.state->Settings.CurrPreset.HookType, 0u);
+        g.window->tabs()->setCurrentIndex(0);
+        g.click("HookFile");
+        g.window->tabs()->setCurrentIndex(1);
+        QCOMPARE(g.state->Settings.CurrPreset.HookType, std::uint32_t{HOOK_FILE});
     }
 
     void refusedHooksShowWhyUntilAHookSucceeds() {

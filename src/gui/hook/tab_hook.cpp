@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <cstdlib>
 
 #include "core/base/fileio.h"
@@ -96,8 +97,13 @@ void HookTab::buildControls() {
     ListViewAddCol(processList_, QStringLiteral("Handle"), COL_HANDLE, 60);
     ListViewAddCol(processList_, QStringLiteral("Full Path"), COL_PATH, 200);
     processList_->verticalHeader()->setDefaultSectionSize(QFontMetrics(fixed).height() + 4);
-    connect(processList_, &QTableWidget::pressed, this,
-            [this](const QModelIndex& index) { onProcessPressed(index.row()); });
+    // Only the left button hooks: a right click must not hook again.
+    processList_->viewport()->installEventFilter(this);
+    connect(processList_, &QTableWidget::pressed, this, [this](const QModelIndex& index) {
+        if (processPress_ == Qt::LeftButton) {
+            onProcessPressed(index.row());
+        }
+    });
 
     refresh_ = button("Refresh", "Refresh", 7, 12, 38, 11);
     launchHook_ = button("LaunchHook", "Launch + Hook", 52, 12, 48, 12);
@@ -112,9 +118,9 @@ void HookTab::buildControls() {
     place(hookProcess_, 243, 61, 41, 11);
     hookFile_ = Named(new QRadioButton(QStringLiteral("File")), "HookFile");
     place(hookFile_, 295, 61, 48, 12);
-    auto* hookType = new QButtonGroup(this);
-    hookType->addButton(hookProcess_);
-    hookType->addButton(hookFile_);
+    hookType_ = new QButtonGroup(this);
+    hookType_->addButton(hookProcess_);
+    hookType_->addButton(hookFile_);
     label("Program Path", 184, 78, 51, 11);
     programPath_ = edit("ProgramPath", 241, 78, 83, 12, kPathLimit);
     set_ = button("SetPath", "Set", 324, 78, 20, 12);
@@ -230,7 +236,10 @@ void HookTab::ReadControls() {
             "stored. (ReadControls)");
     }
     p.RamSize = static_cast<std::uint32_t>(GetHexWindow(ramSize_));
-    p.HookType = hookProcess_->isChecked() ? HOOK_PROCESS : HOOK_FILE;
+    // Neither checked (a preset of another hook type shown): the type stays as it was.
+    if (hookProcess_->isChecked() || hookFile_->isChecked()) {
+        p.HookType = hookProcess_->isChecked() ? HOOK_PROCESS : HOOK_FILE;
+    }
     const auto type = static_cast<std::uint32_t>(std::max(0, ramStartType_->currentIndex()));
     PresetExt& ext = state_.SettingsExt.CurrPreset;
     if (type == RAMSTART_MODULE_OFFSET || type == RAMSTART_POINTER_PATH) {
@@ -288,8 +297,11 @@ void HookTab::ShowPreset() {
         ramStartType_->setCurrentIndex(p.RamStartType < 2 ? static_cast<int>(p.RamStartType) : -1);
         ramPath_->clear();
     }
+    // An exclusive group keeps one button checked: another hook type must show neither.
+    hookType_->setExclusive(false);
     hookFile_->setChecked(p.HookType == HOOK_FILE);
     hookProcess_->setChecked(p.HookType == HOOK_PROCESS);
+    hookType_->setExclusive(true);
     if (p.HookType == HOOK_PROCESS) {
         onHookTypeProcess();
     } else {
@@ -376,6 +388,13 @@ void HookTab::onHookTimer() {
     if (interval > 0) {
         HookTimer.start(interval);
     }
+}
+
+bool HookTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == processList_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        processPress_ = static_cast<QMouseEvent*>(event)->button();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HookTab::onProcessPressed(int row) {

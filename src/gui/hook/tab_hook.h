@@ -13,6 +13,7 @@
 #include <string>
 
 struct AppState;
+class QButtonGroup;
 class UserDialogs;
 class GuiHookEvents;
 class HookSession;
@@ -48,6 +49,7 @@ class HookTab : public QWidget {
 
   protected:
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildControls();
@@ -94,6 +96,8 @@ class HookTab : public QWidget {
     QLineEdit* presetName_;
     QRadioButton* hookProcess_;
     QRadioButton* hookFile_;
+    QButtonGroup* hookType_;
+    Qt::MouseButton processPress_ = Qt::NoButton;  // the button of the last press on the list
     QLineEdit* programPath_;
     QPushButton* set_;
     QLineEdit* processName_;
