@@ -192,8 +192,11 @@ int FileExists(const std::string& path) {
     if (!f) {
         return 0;
     }
+    // A folder opens for reading too, but is no file.
+    struct stat st {};
+    const bool folder = ::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
     std::fclose(f);
-    return 1;
+    return folder ? 0 : 1;
 }
 
 int DoFileOpen(UserDialogs& dialogs, std::string& path) {

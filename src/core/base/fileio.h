@@ -14,6 +14,7 @@
 // Every save writes a temporary file beside the target, flushes and syncs it and only then
 // renames it over the old file: a failed or interrupted save leaves the old file as it was.
 
+// Whether path names a file that can be opened for reading; a folder is none.
 int FileExists(const std::string& path);
 
 // The system's file dialogs. Each returns 1 with the chosen path, 0 when cancelled (path is then

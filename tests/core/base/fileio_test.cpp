@@ -107,6 +107,7 @@ TEST(FileIo, ExistsAndFolders) {
     EXPECT_EQ(FileExists(dir.file("nope")), 0);
     WriteBytes(dir.file("yes"), {1});
     EXPECT_EQ(FileExists(dir.file("yes")), 1);
+    EXPECT_EQ(FileExists(dir.path().string()), 0);  // a folder is no file
     EXPECT_TRUE(MakeFolders(dir.file("a/b/c")));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a/b/c"));
     EXPECT_TRUE(MakeFolders(dir.file("a/b/c")));  // already there is fine
