@@ -477,7 +477,7 @@ class MemEditTabTest : public QObject {
         p.type(QStringLiteral("800000000000"));
         QCOMPARE(p.dialogs.lastText(),
                  std::string("800000000000 is past the end of the RAM, which ends before "
-                             "800000000000."));
+                             "800000000000. (MemEditBoxProcedure)"));
         QCOMPARE(p.tab->CurrMemAddress, before);
     }
 

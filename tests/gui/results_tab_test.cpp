@@ -563,6 +563,7 @@ class ResultsTabTest : public QObject {
             QCOMPARE(p.codes()->item(0, 2)->text(), QString::fromLatin1(e.size));
             QCOMPARE(p.dialogs.shown.size() > before, e.message);
         }
+        QCOMPARE(p.dialogs.lastText(), std::string("Enter a hexadecimal number. (CodeListProc)"));
     }
 
     // Results of a whole 64-bit process: the list, the boxes, the codes and the memory editor

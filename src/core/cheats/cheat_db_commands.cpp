@@ -8,12 +8,13 @@
 
 namespace {
 
-bool StoreGameName(UserDialogs& dialogs, CheatDBData& CheatDB, std::string_view gameName) {
+bool StoreGameName(UserDialogs& dialogs, CheatDBData& CheatDB, std::string_view gameName,
+                   const char* command) {
     if (SetFieldText(CheatDB.GameName, gameName)) {
         return true;
     }
     dialogs.error("The game name can hold at most " + std::to_string(sizeof CheatDB.GameName - 1) +
-                  " bytes; the database was not saved. (SaveDB)");
+                  " bytes; the database was not saved. (" + command + ")");
     return false;
 }
 
@@ -38,7 +39,7 @@ void ClearCheatDB(CheatDBData& CheatDB, ConfigData& Settings) {
 
 int SaveDB(UserDialogs& dialogs, CheatDBData& CheatDB, ConfigData& Settings,
            std::string_view gameName) {
-    if (!StoreGameName(dialogs, CheatDB, gameName)) {
+    if (!StoreGameName(dialogs, CheatDB, gameName, "SaveDB")) {
         return 0;
     }
     const std::string path(FieldText(Settings.CheatDbPath));
@@ -54,7 +55,7 @@ int SaveDB(UserDialogs& dialogs, CheatDBData& CheatDB, ConfigData& Settings,
 
 int SaveDBAs(UserDialogs& dialogs, CheatDBData& CheatDB, ConfigData& Settings,
              std::string_view gameName) {
-    if (!StoreGameName(dialogs, CheatDB, gameName)) {
+    if (!StoreGameName(dialogs, CheatDB, gameName, "SaveDBAs")) {
         return 0;
     }
     std::string path;

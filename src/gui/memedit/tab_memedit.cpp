@@ -444,7 +444,7 @@ void MemoryEditorTab::EndEdit(int commit) {
         const std::uint64_t limit = MemLimit(preset());
         if (target >= limit) {
             dialogs_.error(AddressText(value) + " is past the end of the RAM, which ends before " +
-                           AddressText(mask | limit) + ".");
+                           AddressText(mask | limit) + ". (MemEditBoxProcedure)");
             Refresh();  // the typed text goes; the view stays where it was
             return;
         }

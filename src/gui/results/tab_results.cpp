@@ -563,7 +563,7 @@ void SearchResultsTab::onCodeEdited(int row, int column, const QString& text) {
     bool ok = false;
     const std::uint64_t number = text.toULongLong(&ok, 16);
     if (!ok) {
-        dialogs_.error("Enter a hexadecimal number.");
+        dialogs_.error("Enter a hexadecimal number. (CodeListProc)");
         ShowCodes();
         return;
     }
@@ -571,7 +571,7 @@ void SearchResultsTab::onCodeEdited(int row, int column, const QString& text) {
         code.Value = number;
     } else {
         if (number != 1 && number != 2 && number != 4 && number != 8) {
-            dialogs_.error("Size must be 1, 2, 4 or 8.");
+            dialogs_.error("Size must be 1, 2, 4 or 8. (CodeListProc)");
             ShowCodes();
             return;
         }

@@ -38,6 +38,14 @@ TEST_F(Commands, PathsThatDoNotFitAreRefusedAndChangeNothing) {
     EXPECT_EQ(dialogs.lastText(),
               "That path is longer than the 259 characters a code database path can hold. "
               "(OpenDB)");
+    // A game name too long for its field: each command names itself.
+    const std::string longName(400, 'g');
+    EXPECT_EQ(SaveDBAs(dialogs, *db, *settings, longName), 0);
+    EXPECT_EQ(dialogs.lastText(),
+              "The game name can hold at most 255 bytes; the database was not saved. (SaveDBAs)");
+    EXPECT_EQ(SaveDB(dialogs, *db, *settings, longName), 0);
+    EXPECT_EQ(dialogs.lastText(),
+              "The game name can hold at most 255 bytes; the database was not saved. (SaveDB)");
     EXPECT_TRUE(unchanged(*before));
     EXPECT_EQ(FieldText(settings->CheatDbPath), "");
     EXPECT_EQ(settings->CheatDbChanged, 1);
