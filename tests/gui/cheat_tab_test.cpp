@@ -1,6 +1,8 @@
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -576,6 +578,33 @@ class CheatTabTest : public QObject {
         QCOMPARE(again.db().Codes[0].Enabled, 0u);
         QCOMPARE(int(again.state->Settings.CheatDbChanged), 0);
         QVERIFY(again.dialogs.shown.empty());
+    }
+
+    // Records hold UTF-8 bytes: a name of two-byte characters stops at the field's bytes, so
+    // saving never fails on its length.
+    void textBoxesCountBytes() {
+        QTemporaryDir dir;
+        FakeProcessMemory memory;
+        Gui g(memory, dir);
+        g.addCode("Lives", {"0000100000000009"});
+        auto* name = g.get<QLineEdit>("GameName");
+        name->clear();
+        name->setFocus();
+        for (int i = 0; i < 130; ++i) {  // é, as a keyboard types it
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                            QString(QChar(0xE9)));
+            QApplication::sendEvent(name, &press);
+        }
+        QCOMPARE(name->text().toUtf8().size(), 254);
+        auto* notes = g.get<QPlainTextEdit>("Notes");
+        notes->setPlainText(QString(600, QChar(0xE9)) + QStringLiteral("x"));
+        QCOMPARE(notes->toPlainText().toUtf8().size(), 1022);
+        const std::string file = dir.filePath("codes.db").toStdString();
+        g.dialogs.files.push_back(file);
+        QVERIFY(g.command(IDM_SAVEDBAS));
+        QVERIFY2(g.dialogs.shown.empty(), g.dialogs.lastText().c_str());
+        QCOMPARE(int(g.state->Settings.CheatDbChanged), 0);
+        QCOMPARE(FieldText(g.db().GameName).size(), std::size_t{254});
     }
 
     void aFileOfTheWrongLengthIsRefused() {

@@ -147,7 +147,7 @@ int ParseCode(UserDialogs& dialogs, CheatDBData& CheatDB, std::uint8_t& CheatDbC
     decltype(code.CodeNotes) notes;
     if (!SetFieldText(notes, notesText.substr(0, notesText.find('\0')))) {
         dialogs.error("Notes can hold at most " + std::to_string(sizeof notes - 1) +
-                      " characters. (ParseCode)");
+                      " bytes. (ParseCode)");
         return 0;
     }
     const CodeLines& lines = parsed.lines;

@@ -16,6 +16,7 @@
 #include "core/platform/user_dialogs.h"
 #include "gui/app_state.h"
 #include "gui/cheats/cheat_keys.h"
+#include "gui/widgets/byte_limits.h"
 #include "gui/widgets/combo_menu.h"
 #include "gui/widgets/dialog_units.h"
 #include "gui/widgets/fonts.h"
@@ -34,18 +35,6 @@ constexpr std::initializer_list<int> kWriteSpeeds = {2049, 2050, 2051, 2052, 205
 
 QString ButtonText(std::uint32_t key) {
     return QString::asprintf("Cheat Device Button (0x%X)", key != 0 ? key : DEFAULT_CHEAT_BUTTON);
-}
-
-// A multi-line box that takes at most limit characters: what goes beyond is dropped.
-void LimitText(QPlainTextEdit* box, int limit) {
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, limit] {
-        const QString text = box->toPlainText();
-        if (text.size() > limit) {
-            const QSignalBlocker block(box);
-            box->setPlainText(text.left(limit));
-            box->moveCursor(QTextCursor::End);
-        }
-    });
 }
 
 // Only hexadecimal digits are typed into the code box; blanks, line breaks, editing keys and the
@@ -104,7 +93,7 @@ void CheatTab::buildControls() {
 
     group("Game Name", 3, 10, 77, 32);
     gameName_ = Named(new QLineEdit, "GameName");
-    gameName_->setMaxLength(kNameLimit);
+    LimitBytes(gameName_, kNameLimit);
     place(gameName_, 9, 25, 66, 11);
 
     group("Code Type", 84, 10, 73, 32);
@@ -139,13 +128,13 @@ void CheatTab::buildControls() {
     codeText_->setFont(FontFromInfo(state_.Defaults.FontInfo));
     codeText_->setLineWrapMode(QPlainTextEdit::NoWrap);
     place(codeText_, 200, 19, 150, 106);
-    LimitText(codeText_, kCodeLimit);
+    LimitBytes(codeText_, kCodeLimit);
     codeText_->installEventFilter(this);
 
     group("Note(s)", 194, 141, 162, 119);
     notes_ = Named(new QPlainTextEdit, "Notes");
     place(notes_, 200, 150, 150, 106);
-    LimitText(notes_, kNotesLimit);
+    LimitBytes(notes_, kNotesLimit);
 
     setCode_ = Named(new QPushButton(QStringLiteral("Set Code")), "SetCode");
     place(setCode_, 260, 132, 36, 11);
@@ -402,6 +391,8 @@ void CheatTab::onItemChanged(QTableWidgetItem* item) {
 
 void CheatTab::BeginNaming(int row) {
     if (lvCodeNameEdit_->Begin(row, COL_NAME, kNameLimit)) {
+        LimitBytes(lvCodeNameEdit_->box(), kNameLimit);
+        lvCodeNameEdit_->box()->selectAll();  // a new validator drops the selection
         // Installed after the editor's own filter, so it sees the focus leaving first.
         lvCodeNameEdit_->box()->installEventFilter(this);
     }

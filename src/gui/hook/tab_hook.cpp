@@ -16,6 +16,7 @@
 #include "gui/hook/gui_hook_events.h"
 #include "gui/hook/permission_panel.h"
 #include "gui/hook/pointer_paths_dialog.h"
+#include "gui/widgets/byte_limits.h"
 #include "gui/widgets/combo_menu.h"
 #include "gui/widgets/dialog_units.h"
 #include "gui/widgets/edit_values.h"
@@ -77,7 +78,7 @@ void HookTab::buildControls() {
     };
     auto edit = [&](const char* name, int x, int y, int width, int height, int limit) {
         auto* e = Named(new QLineEdit, name);
-        e->setMaxLength(limit);
+        LimitBytes(e, limit);
         place(e, x, y, width, height);
         return e;
     };

@@ -225,7 +225,7 @@ TEST_F(ParseCodeStore, RefusalShowsOneErrorAndChangesNothing) {
         {"80123456 0063", "x", -1, "Select a code entry from the fucking list. (ParseCode)"},
         {"8012345 0063", "x", NO_CODE_SLOT, kN64Length},  // lines are checked first
         {"80123456 0063", std::string(1024, 'n'), 7,
-         "Notes can hold at most 1023 characters. (ParseCode)"},
+         "Notes can hold at most 1023 bytes. (ParseCode)"},
     };
     for (const Row& r : rows) {
         dialogs.shown.clear();
