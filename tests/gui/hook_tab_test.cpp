@@ -374,12 +374,17 @@ class HookTabTest : public QObject {
                  std::string("File Not Found. Try actually setting the Program Path, dipshit."));
         QCOMPARE(g.dialogs.shown.back().caption, std::string("Error"));
         QCOMPARE(g.hookedPid(), 0u);
+        g.type("ProgramPath", copy.folder());  // a folder is no program file
+        g.click("RunPreset");
+        QCOMPARE(g.dialogs.lastText(),
+                 std::string("File Not Found. Try actually setting the Program Path, dipshit."));
+        QCOMPARE(g.hookedPid(), 0u);
 
         g.type("ProgramPath", QString::fromStdString(copy.path()));
         g.click("RunPreset");
         const std::uint32_t pid = g.hookedPid();
         QVERIFY(pid != 0);
-        QCOMPARE(g.dialogs.shown.size(), size_t{1});
+        QCOMPARE(g.dialogs.shown.size(), size_t{2});  // the two refusals above
         QCOMPARE(g.window->windowTitle(),
                  QStringLiteral("Trawler v1.05 - ") + QString::fromStdString(copy.name()));
         QTRY_COMPARE(memory.moduleName(static_cast<int>(pid)), copy.name());
