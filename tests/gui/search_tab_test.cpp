@@ -16,13 +16,16 @@
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "core/base/fixed_text.h"
+#include "core/platform/fake_process_memory.h"
 #include "core/platform/linux_process_memory.h"
 #include "core/platform/scripted_dialogs.h"
 #include "core/search/search_file.h"
@@ -279,6 +282,59 @@ class SearchTabTest : public QObject {
         auto* shown = FindControl<QLineEdit>(g.window->page(0), "RamStart");
         QCOMPARE(shown->text(),
                  QStringLiteral("%1").arg(marker, 8, 16, QLatin1Char('0')).toUpper());
+    }
+
+    // A DS RAM above 4 GiB that a step finds: the window's own access keeps it, so its timers
+    // do not search the process again, and the Hook page shows it in full.
+    void aStepsDsRamAbove4GiBIsShownInFull() {
+        FakeProcessMemory memory;
+        memory.addProcess(42, "emu.exe");
+        memory.map(42, 0x10000, 0x1000);  // no marker here
+        auto& ds = memory.map(42, 0x7F1200000000, 0x404000);
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t marker = NDS_MARKER;
+            std::memcpy(ds.data() + 0x4020 + 4 * i, &marker, 4);
+        }
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        auto state = AppState::Create();
+        const std::string folder = dir.path().toStdString();
+        state->INIFile = folder + "/Trw.cfg";
+        LoadSettings(state->Settings, state->Defaults, {state->INIFile, folder + "/Searches/"});
+        state->OpenHookSession(memory, dialogs);
+        MainWindow window(*state, dialogs);
+        window.show();
+        window.tabs()->setCurrentIndex(1);
+        Preset& p = state->Settings.CurrPreset;
+        p = Preset{};
+        (void)SetFieldText(p.Name, "DS");
+        (void)SetFieldText(p.ProcessName, "emu.exe");
+        p.HookType = HOOK_PROCESS;
+        p.GameSystem = SYSTEM_NDS;
+        p.RamStartType = RAMSTART_POINTER;
+        p.RamStart = 0x473DE4;  // unmapped: the marker is searched for
+        p.RamSize = 0x3FFFFF;
+        p.NdsOffset = 0x4000;
+        state->Hook->HookedProcess = {0, 0, 42, 0};
+        QCOMPARE(state->Hook->InitHook(), 0);
+
+        auto* tab = static_cast<CodeSearchTab*>(window.page(1));
+        QTest::mouseClick(FindControl<QPushButton>(tab, "Search"), Qt::LeftButton);
+        QElapsedTimer timer;
+        timer.start();
+        while (tab->stepRunning() && timer.elapsed() < kStepTimeoutMs) {
+            QTest::qWait(5);
+        }
+        QVERIFY2(dialogs.shown.empty(), dialogs.lastText().c_str());
+        QCOMPARE(state->Ram->WideNdsRam(), std::optional<std::uint64_t>(0x7F1200000020));
+        QCOMPARE(p.RamStart, 0x473DE4u);  // RamStart cannot hold it
+        const int before = memory.Reads;
+        std::uint8_t b = 0;
+        QCOMPARE(state->Ram->ReadRAM(5, &b, 1, 0), 1);
+        QCOMPARE(memory.Reads - before, 2);  // the kept marker checked, then the byte
+        QVERIFY(FindControl<QLabel>(window.page(0), "HookState")
+                    ->text()
+                    .endsWith(QStringLiteral("DS RAM at 7F1200000020")));
     }
 
     // A step's messages come from its worker and are shown by the window when it ends.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What the hook session tells the window: the GUI receives these and acts on its own thread.
@@ -13,6 +14,9 @@ class HookEvents {
     virtual void presetChanged() = 0;
     // The kernel refused us process pid: the page shows why.
     virtual void hookRefused(int /*pid*/) {}
+    // The DS RAM was found above 4 GiB, where the preset's RamStart cannot hold it: the page
+    // shows the address in full.
+    virtual void ramFound(std::uint64_t /*base*/) {}
 };
 
 class NoHookEvents : public HookEvents {
@@ -38,6 +42,11 @@ class HookEventRelay : public HookEvents {
     void hookRefused(int pid) override {
         if (Target != nullptr) {
             Target->hookRefused(pid);
+        }
+    }
+    void ramFound(std::uint64_t base) override {
+        if (Target != nullptr) {
+            Target->ramFound(base);
         }
     }
 };

@@ -138,6 +138,19 @@ bool RamAccess::WideMarkerApplies() const {
            w.ndsOffset == p.NdsOffset && FieldText(p.Name) == w.name;
 }
 
+std::optional<std::uint64_t> RamAccess::WideNdsRam() const {
+    if (!WideMarkerApplies()) {
+        return std::nullopt;
+    }
+    return wideMarker_.address - session_.CurrPreset.NdsOffset;
+}
+
+void RamAccess::AdoptWideNdsRam(const RamAccess& other) {
+    if (other.wideMarker_.valid) {
+        wideMarker_ = other.wideMarker_;
+    }
+}
+
 std::uint64_t RamAccess::FindNDSRAM() {
     Preset& p = session_.CurrPreset;
     ProcessMemory& memory = session_.memory();
@@ -181,6 +194,7 @@ std::uint64_t RamAccess::FindNDSRAM() {
                     wideMarker_ = {
                         session_.HookedProcess.hProcess, p.RamStartType, p.RamStart, p.NdsOffset,
                         std::string(FieldText(p.Name)),  found,          true};
+                    session_.events().ramFound(found - p.NdsOffset);
                     return found - p.NdsOffset;
                 }
                 wideMarker_.valid = false;

@@ -28,6 +28,11 @@ class RamAccess : public RamIO {
     // A marker below 4 GiB becomes the preset's static RamStart; one above stays here, for this
     // process and preset only, since the 32-bit RamStart cannot hold it.
     std::uint64_t FindNDSRAM();
+    // The DS RAM found above 4 GiB for the hooked process and preset, if any.
+    std::optional<std::uint64_t> WideNdsRam() const;
+    // Takes over what another access (a worker's) found above 4 GiB, so it is not searched for
+    // again; it applies only while the process and preset are the same.
+    void AdoptWideNdsRam(const RamAccess& other);
 
     // The RAM base as the preset gives it, without checking the hook; false when it cannot be
     // found.

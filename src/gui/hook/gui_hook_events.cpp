@@ -11,3 +11,7 @@ void GuiHookEvents::presetChanged() {
 void GuiHookEvents::hookRefused(int pid) {
     emit refused(pid);
 }
+
+void GuiHookEvents::ramFound(std::uint64_t base) {
+    emit wideRamFound(base);
+}

@@ -16,9 +16,11 @@ class GuiHookEvents : public QObject, public HookEvents {
     void hookChanged(const std::string& title, const std::string& processName) override;
     void presetChanged() override;
     void hookRefused(int pid) override;
+    void ramFound(std::uint64_t base) override;
 
   signals:
     void hooked(const QString& title, const QString& processName);
     void presetReplaced();
     void refused(int pid);
+    void wideRamFound(quint64 base);
 };

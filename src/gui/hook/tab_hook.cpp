@@ -7,6 +7,7 @@
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
+#include "core/base/values.h"
 #include "core/hook/hook_session.h"
 #include "core/hook/launch.h"
 #include "core/hook/process_rows.h"
@@ -43,6 +44,12 @@ HookTab::HookTab(AppState& state, UserDialogs& dialogs, GuiHookEvents& events, Q
     connect(&HookTimer, &QTimer::timeout, this, &HookTab::onHookTimer);
     connect(&events, &GuiHookEvents::hooked, this, &HookTab::onHooked);
     connect(&events, &GuiHookEvents::presetReplaced, this, &HookTab::ShowPresetAndHook);
+    // The RAM Start box holds 32 bits: a DS RAM above 4 GiB is shown in full under the list.
+    connect(&events, &GuiHookEvents::wideRamFound, this, [this](quint64 base) {
+        ShowHookState(window() != nullptr ? window()->windowTitle() : QString());
+        hookState_->setText(hookState_->text() + QStringLiteral(", DS RAM at ") +
+                            Text(AddressText(base)));
+    });
 
     // In the template's units, as buildControls places them before it narrows the font.
     const TemplatePlacer place(this);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "core/base/fixed_text.h"
 #include "core/chain/search_chain.h"
@@ -51,12 +52,24 @@ class StepRunner {
         return true;
     }
 
+    // After a command: the DS RAM it found above 4 GiB, handed to the window's own access so
+    // that its timers do not search again; nothing when there is none.
+    std::optional<std::uint64_t> TakeFoundWideRam(RamAccess& windowRam) {
+        if (!events_.wide.exchange(false)) {
+            return std::nullopt;
+        }
+        windowRam.AdoptWideNdsRam(ram_);
+        return windowRam.WideNdsRam();
+    }
+
   private:
     // The worker's events: only a preset change matters, and it is taken on the GUI thread.
     struct StepEvents : HookEvents {
         std::atomic<bool> changed{false};
+        std::atomic<bool> wide{false};
         void hookChanged(const std::string&, const std::string&) override {}
         void presetChanged() override { changed = true; }
+        void ramFound(std::uint64_t) override { wide = true; }
     };
 
     std::unique_ptr<ConfigData> settings_ = std::make_unique<ConfigData>();

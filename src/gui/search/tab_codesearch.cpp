@@ -494,6 +494,11 @@ void CodeSearchTab::finishStep(unsigned generation) {
     if (runner_->TakeFoundRam(state_.Settings.CurrPreset)) {
         state_.Events.presetChanged();
     }
+    if (state_.Ram) {
+        if (const std::optional<std::uint64_t> wide = runner_->TakeFoundWideRam(*state_.Ram)) {
+            state_.Events.ramFound(*wide);
+        }
+    }
     // The worker's messages, shown now that it is done.
     std::vector<ScriptedDialogs::Shown> shown;
     shown.swap(runner_->dialogs().shown);
