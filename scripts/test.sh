@@ -43,6 +43,11 @@ for target in build-fuzz/fuzz/fuzz_*; do
             ;;
         fuzz_cheat_db) printf 'P' >"$corpus/patched" ;;
         fuzz_parse_code) printf '\00180123456 0063\n50000302 0001\n81100000 0005' >"$corpus/n64" ;;
+        fuzz_pointer_paths)
+            printf 'trawler-paths 1\nfound-in 1\nchecked-in 0\nvalue 7F0000001000\n' >"$corpus/two"
+            printf 'console 00001000\nsystem 0\nram-start 7F0000000000\npaths 2\n' >>"$corpus/two"
+            printf '1 [libcore.so+0x4018]+0x0\n2 [[<executable>+0x20]+0x10]-0x8\n' >>"$corpus/two"
+            ;;
     esac
     # Whole-record targets write 0.2 to 1.7 MB per run: fewer runs keep them to a minute or two.
     n=$runs

@@ -16,11 +16,13 @@ sleep 0.5
 
 step() { printf '\n$ %s\n' "$*"; "$@"; }
 step "$cli" hook --preset practice/presets/practice-le.preset --pid "$practice"
-step "$cli" search "Known Value" 3 --size 1 --pid "$practice"
+# --new: a chain of an earlier run (of this walkthrough, or of the window) is not continued.
+step "$cli" search "Known Value" 3 --size 1 --new --pid "$practice"
 printf '\n(the game loses a life)\n'
 echo lose >&3
 step "$cli" search "Known Value" 2 --size 1 --pid "$practice"
 step "$cli" results --view dec
-step "$cli" write 0x1000 99 --size 1 --pid "$practice"
-step "$cli" read 0x1000 --size 1 --pid "$practice"
+# Addresses as results prints them: hexadecimal, with or without 0x.
+step "$cli" write 00001000 99 --size 1 --pid "$practice"
+step "$cli" read 00001000 --size 1 --pid "$practice"
 printf '\nThe lives live at 00001000. Run build/src/trawler on a desktop for the window.\n'

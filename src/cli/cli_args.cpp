@@ -4,51 +4,100 @@
 #include <cctype>
 #include <cstdio>
 
-#include "core/base/values.h"
-
-const char* const kUsageText =
-    "usage: trawler-cli COMMAND [ARGS] [--pid N] [--json]\n"
-    "\n"
-    "  processes                         list running programs\n"
-    "  hook --preset NAME|FILE           make a stored preset or a preset file the working one,\n"
-    "                                    find its process and its RAM\n"
-    "  search TYPE [VALUE [VALUE2]] --size 1|2|4|8 [--signed] [--or-equal]\n"
-    "         [--compare-to N] [--option NAME[=V1[,V2]]]...\n"
-    "                                    dump and run the next step of the chain\n"
-    "  dump FILE                         dump the RAM to FILE (Dump Only)\n"
-    "  undo                              drop the last step of the chain\n"
-    "  load FILE                         continue a chain from a search file\n"
-    "  results [--page N] [--rows R] [--view hex|dec|sdec|float]\n"
-    "  export --format hex|dec|float|codes [--column K] FILE\n"
-    "  read ADDR [--size N]              read at a console address\n"
-    "  write ADDR VALUE [--size N] [--freeze SECONDS]\n"
-    "  cheats DBFILE [--list] [--enable NAME]... [--for SECONDS]\n"
-    "\n"
-    "TYPE and NAME are the window's own texts, matched without case (\"known value\",\n"
-    "\"not equal to\", \"ignore results that are 0\"). VALUE is decimal, 0x-prefixed hexadecimal,\n"
-    "or a number with a point for a float/double. Trw.cfg and the dump folder are the window's.\n";
-
 namespace {
 
-const std::vector<std::string> kFlags = {"--signed", "--or-equal", "--json", "--list", "--help"};
+// Lower case, "<value>" placeholders out, one space between words.
+std::string Normalize(std::string_view text) {
+    std::string s = Lower(std::string(text));
+    for (std::size_t at; (at = s.find("<value>")) != std::string::npos;) {
+        s.erase(at, 7);
+    }
+    std::string out;
+    for (char c : s) {
+        if (c == ' ' && (out.empty() || out.back() == ' ')) {
+            continue;
+        }
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ') {
+        out.pop_back();
+    }
+    return out;
+}
+
+// The name without a closing "(...)" note.
+std::string WithoutNote(const std::string& name) {
+    if (name.empty() || name.back() != ')') {
+        return name;
+    }
+    const std::size_t open = name.rfind(" (");
+    return open == std::string::npos ? name : name.substr(0, open);
+}
+
+std::string OptionName(std::string_view spec) {
+    while (!spec.empty() && (spec.back() == '=' || spec.back() == '*')) {
+        spec.remove_suffix(1);
+    }
+    return std::string(spec);
+}
 
 }  // namespace
 
-bool Parse(int argc, char** argv, int from, Args& args, std::string& error) {
-    for (int i = from; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--", 0) != 0 || a == "--") {
+bool Parse(const std::vector<std::string>& argv, const CommandSpec& spec, Args& args,
+           std::string& error) {
+    const std::string command(spec.name);
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        const std::string& a = argv[i];
+        const bool number = a.size() > 1 && a[0] == '-' &&
+                            (std::isdigit(static_cast<unsigned char>(a[1])) || a[1] == '.');
+        if (optionsEnded || a.size() < 2 || a[0] != '-' || number) {
             args.positional.push_back(a);
             continue;
         }
-        if (std::find(kFlags.begin(), kFlags.end(), a) != kFlags.end()) {
-            args.options[a].push_back("");
-        } else if (i + 1 < argc) {
-            args.options[a].push_back(argv[++i]);
-        } else {
-            error = "option " + a + " needs a value";
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+        const std::string name = a.substr(0, eq);
+        const auto known = std::find_if(spec.options.begin(), spec.options.end(),
+                                        [&](std::string_view o) { return OptionName(o) == name; });
+        if (known == spec.options.end()) {
+            error = "unknown option \"" + name + "\" for " + command + " (";
+            for (std::size_t k = 0; k < spec.options.size(); ++k) {
+                error += (k ? ", " : "") + OptionName(spec.options[k]);
+            }
+            error += spec.options.empty() ? "it takes none)" : ")";
             return false;
         }
+        const bool takesValue = known->back() == '=' || known->back() == '*';
+        std::string value;
+        if (!takesValue && eq != std::string::npos) {
+            error = name + " takes no value";
+            return false;
+        }
+        if (takesValue && eq != std::string::npos) {
+            value = a.substr(eq + 1);
+        } else if (takesValue && i + 1 < argv.size()) {
+            value = argv[++i];
+        } else if (takesValue) {
+            error = "option " + name + " needs a value";
+            return false;
+        }
+        if (args.has(name) && known->back() != '*') {
+            error = name + " is given twice";
+            return false;
+        }
+        args.options[name].push_back(value);
+    }
+    if (args.positional.size() < spec.minArgs) {
+        error = command + " needs " + std::string(spec.argNames);
+        return false;
+    }
+    if (args.positional.size() > spec.maxArgs) {
+        error = command + ": unexpected argument \"" + args.positional[spec.maxArgs] + "\"";
+        return false;
     }
     return true;
 }
@@ -64,36 +113,18 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// A number as typed: 0x-prefixed hexadecimal, with a point a float/double, else decimal.
-// Fails for text that is none of these or does not fit the size.
-bool ParseValue(const std::string& text, std::uint32_t size, std::uint64_t& value) {
-    if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
-        const std::string digits = text.substr(2);
-        if (!isHex(digits) || digits.size() > 16)
-            return false;
-        value = HexTextValue(digits);
-    } else if (text.find('.') != std::string::npos) {
-        if (!isFloat(text))
-            return false;
-        value = FloatTextValue(text, size);
-        return true;
-    } else {
-        const bool negative = !text.empty() && text[0] == '-';
-        const std::string digits = negative ? text.substr(1) : text;
-        if (!isDec(digits) || digits.size() > 20)
-            return false;
-        value = DecTextValue(digits);
-        if (negative)
-            value = ~value + 1;
-        if (negative) {
-            // A negative number must fit the size as a signed value.
-            const std::uint64_t sign = size == 8 ? 0 : ~((std::uint64_t{1} << (8 * size - 1)) - 1);
-            if (size < 8 && (value & sign) != sign)
-                return false;
-            if (size < 8)
-                value &= (std::uint64_t{1} << (8 * size)) - 1;
-            return true;
+int MatchName(std::string_view typed, const std::vector<std::string_view>& texts) {
+    const std::string want = Normalize(typed);
+    int shortMatch = -1, shortCount = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string name = Normalize(texts[i]);
+        if (name == want) {
+            return static_cast<int>(i);
+        }
+        if (WithoutNote(name) == want) {
+            shortMatch = static_cast<int>(i);
+            ++shortCount;
         }
     }
-    return size == 8 || value >> (8 * size) == 0;
+    return shortCount == 1 ? shortMatch : -1;
 }

@@ -11,8 +11,11 @@ class CliDialogs : public UserDialogs {
   public:
     std::deque<std::string> Files;
     int Shown = 0;
+    bool Silent = false;  // for a look whose failure the caller handles
 
     MsgAnswer message(std::string_view caption, std::string_view text, MsgButtons) override {
+        if (Silent)
+            return MsgAnswer::Cancel;
         ++Shown;
         std::fprintf(stderr, "trawler-cli: %.*s: %.*s\n", static_cast<int>(caption.size()),
                      caption.data(), static_cast<int>(text.size()), text.data());

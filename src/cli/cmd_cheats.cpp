@@ -1,10 +1,9 @@
-#include "cli/commands.h"
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
+#include "cli/commands.h"
 #include "cli/session.h"
 #include "core/base/fixed_text.h"
 #include "core/base/values.h"
@@ -13,8 +12,14 @@
 #include "core/platform/key_state.h"
 
 int CmdCheats(Session& s, const Args& args) {
-    if (args.positional.empty())
-        return Usage("cheats needs a DBFILE");
+    double seconds = 0;
+    std::string error;
+    if (!OptSeconds(args, "--for", seconds, error))
+        return Usage(error);
+    if (args.has("--list") && (args.has("--for") || args.has("--enable")))
+        return Usage("--list goes alone: it applies nothing");
+    if (!RegularFile(args.positional[0], "cheat database"))
+        return kFailed;
     auto db = NewCheatDB();
     if (!LoadCheatDB(s.dialogs, *db, args.positional[0]))
         return kFailed;
@@ -27,32 +32,37 @@ int CmdCheats(Session& s, const Args& args) {
         }
         return kOk;
     }
-    auto it = args.options.find("--enable");
-    if (it != args.options.end()) {
-        for (const std::string& name : it->second) {
-            bool found = false;
-            for (int slot = 0; slot < MAX_CODES; ++slot) {
-                if (db->Codes[slot].NumLines > 0 &&
-                    StringCompareCI(FieldText(db->Codes[slot].CodeName), name) == 0) {
-                    db->Codes[slot].Enabled = 1;
-                    found = true;
-                }
+    for (const std::string& name : args.all("--enable")) {
+        bool found = false;
+        for (int slot = 0; slot < MAX_CODES; ++slot) {
+            if (db->Codes[slot].NumLines > 0 &&
+                StringCompareCI(FieldText(db->Codes[slot].CodeName), name) == 0) {
+                db->Codes[slot].Enabled = 1;
+                found = true;
             }
-            if (!found)
-                return Usage("no code named \"" + name + "\"");
         }
+        if (!found)
+            return Usage("no code named \"" + name + "\"");
     }
-    if (!s.Attach(args))
+    if (!s.Attach())
         return kFailed;
-    const double seconds = std::atof(args.get("--for", "0").c_str());
+    // One pass, or passes at the Cheat page's Write Speed until the time is up.
     const std::uint32_t rate = s.settings->CheatWriteRate ? s.settings->CheatWriteRate : 100;
     NoKeysHeld keys;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    do {
-        RamAccess::OneCheck tick(*s.ram);
-        ApplyCheats(*s.ram, s.preset(), *db, keys, s.settings->CheatButton);
-        if (seconds > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(rate));
-    } while (std::chrono::steady_clock::now() < until);
-    return kOk;
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(seconds));
+    for (;;) {
+        {
+            RamAccess::OneCheck tick(*s.ram);
+            if (!tick.hooked() && !s.StillHooked())
+                return kFailed;
+            ApplyCheats(*s.ram, s.preset(), *db, keys, s.settings->CheatButton);
+        }
+        const auto left = until - Clock::now();
+        if (left <= Clock::duration::zero())
+            return kOk;
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(left, std::chrono::milliseconds(rate)));
+    }
 }

@@ -1,64 +1,120 @@
-#include "cli/commands.h"
-
+// processes, hook: which program, which preset.
 #include <cstdio>
+#include <filesystem>
 
+#include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/session.h"
-#include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
 #include "core/base/values.h"
+#include "core/hook/dump.h"
 #include "core/settings/preset_store.h"
-#include "core/settings/settings_file.h"
 
-int CmdProcesses(Session& s) {
+int CmdProcesses(Session& s, const Args& args) {
+    const bool json = args.has("--json");
+    if (json)
+        std::printf("[");
+    bool first = true;
     for (const ProcessEntry& e : s.memory.listProcesses()) {
-        std::printf("%7d  %-32s %8.2f MB  %s\n", e.Pid, e.Name.c_str(),
-                    static_cast<double>(e.WorkingSet) / (1024.0 * 1024.0), e.Path.c_str());
+        if (json) {
+            std::printf("%s{\"pid\": %d, \"name\": %s, \"resident_bytes\": %llu, \"path\": %s}",
+                        first ? "" : ", ", e.Pid, Json(e.Name).c_str(),
+                        static_cast<unsigned long long>(e.WorkingSet), Json(e.Path).c_str());
+        } else {
+            std::printf("%7d  %-32s %8.2f MB  %s\n", e.Pid, e.Name.c_str(),
+                        static_cast<double>(e.WorkingSet) / (1024.0 * 1024.0), e.Path.c_str());
+        }
+        first = false;
     }
+    if (json)
+        std::printf("]\n");
     return kOk;
+}
+
+int StoreWorkingPreset(Session& s, bool& replaced) {
+    const std::string name = s.presetName();
+    for (const PresetEntry& e : ListPresets(*s.settings)) {
+        if (StringCompareCI(e.Name, name) == 0) {
+            replaced = true;
+            UpdatePreset(*s.settings, e.Slot, s.ext.get());
+            return e.Slot;
+        }
+    }
+    replaced = false;
+    const std::optional<int> slot = AddPreset(s.dialogs, *s.settings, s.ext.get());
+    return slot ? *slot : -1;
 }
 
 int CmdHook(Session& s, const Args& args) {
     const std::string which = args.get("--preset");
     if (which.empty())
         return Usage("hook needs --preset NAME|FILE");
-    bool found = false;
+    bool stored = false;
     for (const PresetEntry& e : ListPresets(*s.settings)) {
         if (StringCompareCI(e.Name, which) == 0) {
+            if (args.has("--add"))
+                return Usage("--add keeps a preset FILE; \"" + which + "\" is a stored preset");
             SelectPreset(*s.settings, e.Slot, s.ext.get());
-            found = true;
+            stored = true;
             break;
         }
     }
-    if (!found && !(FileExists(which) &&
-                    ImportPreset(s.dialogs, s.settings->CurrPreset, which, &s.ext->CurrPreset))) {
-        if (!found && !FileExists(which)) {
+    if (!stored) {
+        std::error_code ec;
+        if (!std::filesystem::exists(which, ec))
             return Usage("no preset or preset file \"" + which + "\"");
+        if (!RegularFile(which, "preset file") ||
+            !ImportPreset(s.dialogs, s.settings->CurrPreset, which, &s.ext->CurrPreset)) {
+            return kFailed;
         }
-        return kFailed;
     }
-    if (!s.Attach(args))
+    if (!s.Attach())
         return kFailed;
     std::uint64_t base = 0;
     const bool haveBase = s.ram->RamBase(base);
-    // the working preset for the next commands
-    SaveSettings(s.dialogs, *s.settings, s.iniFile, s.ext.get());
     const Preset& p = s.preset();
+    // The bytes a step dumps: the window, or the writable memory of the whole process.
+    const std::uint64_t size = DumpSize(*s.hook);
+    int slot = -1;
+    bool replaced = false;
+    if (args.has("--add") && (slot = StoreWorkingPreset(s, replaced)) < 0)
+        return kFailed;
+    // the working preset (and a stored one) for the next commands
+    if (!s.Save())
+        return kFailed;
     const std::string name = s.memory.moduleName(s.hook->pid());
+    const bool whole = p.FullProcess == 1;
     if (args.has("--json")) {
         std::printf(
             "{\"pid\": %d, \"process\": %s, \"preset\": %s, \"ram_base\": %llu, "
-            "\"ram_size\": %u, \"byte_order\": %u, \"system\": %u, \"full_process\": %s}\n",
-            s.hook->pid(), Json(name).c_str(), Json(std::string(FieldText(p.Name))).c_str(),
-            static_cast<unsigned long long>(base), p.RamSize + 1, p.ByteOrder, p.GameSystem,
-            p.FullProcess ? "true" : "false");
+            "\"ram_size\": %llu, \"byte_order\": %u, \"system\": %u, \"full_process\": %s",
+            s.hook->pid(), Json(name).c_str(), Json(s.presetName()).c_str(),
+            static_cast<unsigned long long>(base), static_cast<unsigned long long>(size),
+            p.ByteOrder, p.GameSystem, whole ? "true" : "false");
+        if (slot >= 0)
+            std::printf(", \"stored_slot\": %d", slot);
+        std::printf("}\n");
     } else {
-        std::printf(
-            "hooked %s (process %d) with \"%s\"\nRAM at 0x%llX, %u bytes, byte order %u, "
-            "system %u%s\n",
-            name.c_str(), s.hook->pid(), std::string(FieldText(p.Name)).c_str(),
-            static_cast<unsigned long long>(base), p.RamSize + 1, p.ByteOrder, p.GameSystem,
-            p.FullProcess ? ", whole process" : "");
+        std::printf("hooked %s (process %d) with \"%s\"\n", name.c_str(), s.hook->pid(),
+                    s.presetName().c_str());
+        if (whole) {
+            std::printf("RAM: the whole process, %llu writable bytes, byte order %u, system %s\n",
+                        static_cast<unsigned long long>(size), p.ByteOrder,
+                        SystemName(p.GameSystem).c_str());
+        } else {
+            std::printf("RAM at 0x%s, %llu bytes, byte order %u, system %s\n",
+                        AddressText(base).c_str(), static_cast<unsigned long long>(size),
+                        p.ByteOrder, SystemName(p.GameSystem).c_str());
+        }
+        if (slot >= 0) {
+            std::printf("kept as stored preset \"%s\" (slot %d%s)\n", s.presetName().c_str(), slot,
+                        replaced ? ", replacing the one of that name" : "");
+        }
     }
-    return haveBase ? kOk : kFailed;
+    if (!haveBase) {
+        std::fprintf(stderr, "trawler-cli: the RAM of \"%s\" cannot be found in process %d\n",
+                     s.presetName().c_str(), s.hook->pid());
+        return kFailed;
+    }
+    return kOk;
 }

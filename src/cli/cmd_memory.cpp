@@ -1,10 +1,11 @@
-#include "cli/commands.h"
-
+// read, write: one value at a console address.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
+#include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/session.h"
 #include "core/base/values.h"
 #include "core/hook/ram_address.h"
@@ -13,74 +14,124 @@
 
 namespace {
 
-bool ParseAddress(const Session& s, const std::string& text, std::uint32_t size,
-                  std::uint64_t& offset) {
+// An address as typed and where it lies in the RAM.
+struct Where {
+    std::uint64_t offset = 0;   // into the RAM window; the process address in a whole process
+    std::uint64_t console = 0;  // as the console names it, for messages
+};
+
+bool WholeProcess(const Preset& p) {
+    return p.FullProcess == 1 && p.GameSystem != SYSTEM_NDS;
+}
+
+// ADDR: hexadecimal, the console's own address or an offset into its RAM; in a whole-process
+// preset a process address. Returns kOk, or the exit status after a message.
+int ParseAddress(const Preset& p, const std::string& text, std::uint32_t size, Where& w) {
     std::uint64_t a = 0;
-    if (!ParseValue(text, 8, a) || a > HIGHEST_APP_ADDRESS)
-        return false;
-    const std::uint64_t mask = GetSystemAddressMask(s.preset().GameSystem, static_cast<int>(size));
-    offset = a & ~mask;
-    return true;
+    if (!ParseHex(text, a) || a > HIGHEST_APP_ADDRESS) {
+        return Usage("\"" + text + "\" is no address (hexadecimal, with or without 0x, up to " +
+                     AddressText(HIGHEST_APP_ADDRESS) + ")");
+    }
+    if (WholeProcess(p)) {
+        w = {a, a};
+        return kOk;
+    }
+    const std::uint64_t prefix = GetSystemAddressMask(p.GameSystem, static_cast<int>(size));
+    w.offset = a & ~prefix;
+    w.console = w.offset | prefix;
+    if (w.offset + size > std::uint64_t{p.RamSize} + 1) {
+        return Usage("0x" + AddressText(w.console) + " lies beyond the RAM (0x" +
+                     AddressText(prefix) + " to 0x" + AddressText(prefix | p.RamSize) + ")");
+    }
+    return kOk;
+}
+
+// Why an access at w failed, naming the console address and, when the RAM was found, the
+// process address.
+int AccessFailed(Session& s, const char* verb, std::uint32_t size, const Where& w) {
+    if (!s.StillHooked())
+        return kFailed;
+    std::uint64_t base = 0;
+    std::string where;
+    if (s.ram->RamBase(base)) {
+        const std::uint64_t at = WholeProcess(s.preset())
+                                     ? w.offset
+                                     : base + FlipAddress(w.offset, size, s.preset().ByteOrder);
+        where = at == w.console ? "" : " (process address 0x" + AddressText(at) + ")";
+    } else {
+        where = " (the RAM of \"" + s.presetName() + "\" cannot be found in the process)";
+    }
+    std::fprintf(stderr, "trawler-cli: cannot %s %u bytes at 0x%s%s\n", verb, size,
+                 AddressText(w.console).c_str(), where.c_str());
+    return kFailed;
 }
 
 }  // namespace
 
 int CmdRead(Session& s, const Args& args) {
-    const std::uint32_t size =
-        static_cast<std::uint32_t>(std::atoi(args.get("--size", "4").c_str()));
-    std::uint64_t offset = 0;
-    if (size != 1 && size != 2 && size != 4 && size != 8)
-        return Usage("--size must be 1, 2, 4 or 8");
-    if (args.positional.empty() || !ParseAddress(s, args.positional[0], size, offset)) {
-        return Usage("read needs an address");
-    }
-    if (!s.Attach(args))
+    std::uint32_t size = 4;
+    std::string error;
+    if (!OptSize(args, size, error))
+        return Usage(error);
+    Where w;
+    if (const int rc = ParseAddress(s.preset(), args.positional[0], size, w); rc != kOk)
+        return rc;
+    if (!s.Attach())
         return kFailed;
     // Read the aligned 8 bytes around the value and decode them as a search would.
     std::uint8_t bytes[16] = {};
-    const std::uint64_t base = offset & ~std::uint64_t{7};
+    const std::uint64_t base = w.offset & ~std::uint64_t{7};
     for (std::uint32_t i = 0; i < 16; ++i) {
         s.ram->ReadRAM(base + i, &bytes[i], 1, 0);
     }
     std::uint64_t raw = 0;
-    if (s.ram->ReadRAM(offset, &raw, size, s.preset().ByteOrder) == 0) {
-        std::fprintf(stderr, "trawler-cli: cannot read %u bytes at 0x%s\n", size,
-                     AddressText(offset).c_str());
-        return kFailed;
+    if (s.ram->ReadRAM(w.offset, &raw, size, s.preset().ByteOrder) == 0)
+        return AccessFailed(s, "read", size, w);
+    const std::uint64_t v = LoadValue(bytes, w.offset - base, size, s.preset().ByteOrder);
+    if (args.has("--json")) {
+        std::printf("{\"address\": %llu, \"size\": %u, \"value\": %llu}\n",
+                    static_cast<unsigned long long>(w.console), size,
+                    static_cast<unsigned long long>(v));
+        return kOk;
     }
-    const std::uint64_t v = LoadValue(bytes, offset - base, size, s.preset().ByteOrder);
     std::printf("0x%0*llX %llu\n", static_cast<int>(2 * size), static_cast<unsigned long long>(v),
                 static_cast<unsigned long long>(v));
     return kOk;
 }
 
 int CmdWrite(Session& s, const Args& args) {
-    const std::uint32_t size =
-        static_cast<std::uint32_t>(std::atoi(args.get("--size", "4").c_str()));
-    if (size != 1 && size != 2 && size != 4 && size != 8)
-        return Usage("--size must be 1, 2, 4 or 8");
-    std::uint64_t offset = 0;
+    std::uint32_t size = 4;
+    std::string error;
+    double seconds = 0;
+    std::uint64_t every = s.settings->ResWriteRate ? s.settings->ResWriteRate : 100;
+    if (!OptSize(args, size, error) || !OptSeconds(args, "--freeze", seconds, error) ||
+        !OptCount(args, "--every", 1, 3600000, every, error)) {
+        return Usage(error);
+    }
+    if (args.has("--every") && !args.has("--freeze"))
+        return Usage("--every goes with --freeze");
+    Where w;
+    if (const int rc = ParseAddress(s.preset(), args.positional[0], size, w); rc != kOk)
+        return rc;
     std::uint64_t value = 0;
-    if (args.positional.size() < 2 || !ParseAddress(s, args.positional[0], size, offset)) {
-        return Usage("write needs an address and a value");
-    }
-    if (!ParseValue(args.positional[1], size, value)) {
-        return Usage("\"" + args.positional[1] + "\" is no " + std::to_string(size) +
-                     "-byte value");
-    }
-    if (!s.Attach(args))
+    if (!ParseValue(args.positional[1], size, value))
+        return Usage(BadValue(args.positional[1], size));
+    if (!s.Attach())
         return kFailed;
-    const double seconds = std::atof(args.get("--freeze", "0").c_str());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    do {
-        RamAccess::OneCheck tick(*s.ram);
-        if (!ApplyResult(*s.ram, s.preset(), offset, value, size)) {
-            std::fprintf(stderr, "trawler-cli: cannot write %u bytes at 0x%s\n", size,
-                         AddressText(offset).c_str());
-            return kFailed;
+    // Rewritten at the Results page's Activation Speed, as its active codes are.
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(seconds));
+    for (;;) {
+        {
+            RamAccess::OneCheck tick(*s.ram);
+            if (!tick.hooked() || !ApplyResult(*s.ram, s.preset(), w.offset, value, size))
+                return AccessFailed(s, "write", size, w);
         }
-        if (seconds > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < until);
-    return kOk;
+        const auto left = until - Clock::now();
+        if (left <= Clock::duration::zero())
+            return kOk;
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(left, std::chrono::milliseconds(every)));
+    }
 }

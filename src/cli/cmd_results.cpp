@@ -31,18 +31,18 @@ int CmdResults(Session& s, const Args& args) {
     const auto view = views.find(args.get("--view", "hex"));
     if (view == views.end())
         return Usage("--view must be hex, dec, sdec or float");
-    const long long page = std::atoll(args.get("--page", "0").c_str());
-    const long long rows = std::atoll(args.get("--rows", "20").c_str());
-    if (page < 0 || rows <= 0)
-        return Usage("--page and --rows take counts");
+    std::uint64_t page = 0, rows = 20;
+    std::string error;
+    if (!OptCount(args, "--page", 0, std::uint64_t{1} << 40, page, error) ||
+        !OptCount(args, "--rows", 1, 1000000, rows, error)) {
+        return Usage(error);
+    }
     ResultsList list;
     if (!LoadResults(s, list))
         return kFailed;
-    const auto first =
-        ResPageFirst(page * rows, list.MaxResNum(), static_cast<std::uint64_t>(rows));
-    const auto shown =
-        first ? list.Page(static_cast<std::uint64_t>(*first), static_cast<std::uint64_t>(rows))
-              : std::vector<ResultsList::Row>{};
+    const auto first = ResPageFirst(static_cast<std::int64_t>(page * rows), list.MaxResNum(), rows);
+    const auto shown = first ? list.Page(static_cast<std::uint64_t>(*first), rows)
+                             : std::vector<ResultsList::Row>{};
     if (args.has("--json")) {
         std::printf("{\"results\": %llu, \"steps\": [",
                     static_cast<unsigned long long>(list.MaxResNum()));
@@ -86,17 +86,28 @@ int CmdExport(Session& s, const Args& args) {
     const auto kind = kinds.find(args.get("--format", "hex"));
     if (kind == kinds.end())
         return Usage("--format must be hex, dec, sdec, float or codes");
-    if (args.positional.empty())
-        return Usage("export needs a FILE");
-    int column = args.has("--column") ? std::atoi(args.get("--column").c_str()) : -1;
-    if (kind->second == IDM_EXPORT_CODES_ALL && column < 0)
-        column = 0;
+    std::uint64_t column = 0;
+    std::string error;
+    if (!OptCount(args, "--column", 0, 99, column, error))
+        return Usage(error);
     ResultsList list;
     if (!LoadResults(s, list))
         return kFailed;
-    const std::uint64_t n = ExportResults(s.dialogs, list, column, kind->second,
+    const std::size_t columns = list.StepNumbers().size();
+    if (args.has("--column") && column >= columns) {
+        return Usage("the results have " + std::to_string(columns) +
+                     " columns: --column takes 0 (the newest step) to " +
+                     std::to_string(columns - 1));
+    }
+    // Every column unless one is chosen; codes take one value, the newest step's by default.
+    const int chosen = args.has("--column") || kind->second == IDM_EXPORT_CODES_ALL
+                           ? static_cast<int>(column)
+                           : -1;
+    const std::uint64_t n = ExportResults(s.dialogs, list, chosen, kind->second,
                                           s.preset().GameSystem, args.positional[0]);
+    if (n == 0 && list.MaxResNum() != 0)
+        return kFailed;  // after the message
     std::printf("%llu results written to %s\n", static_cast<unsigned long long>(n),
                 args.positional[0].c_str());
-    return n > 0 || list.MaxResNum() == 0 ? kOk : kFailed;
+    return kOk;
 }

@@ -1,50 +1,148 @@
-#include "cli/commands.h"
-
 #include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 
+#include "cli/cli_help.h"
+#include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/session.h"
 #include "core/base/values.h"
 #include "core/chain/search_chain.h"
-#include "core/search/value_codec.h"
 
-int CmdSearch(Session& s, const Args& args) {
-    if (args.positional.empty())
-        return Usage("search needs a TYPE");
-    SearchChoices c;
-    const std::string type = Lower(args.positional[0]);
-    bool known = false;
-    for (const TypeChoice& t : kSearchTypes) {
-        if (Lower(std::string(t.Text)) == type) {
-            c.Type = t.Type;
-            known = true;
+namespace {
+
+// The size an option's values are read at: that of the values they stand for; counts and
+// offsets at 8 bytes.
+std::uint32_t OptionValueSize(std::uint32_t flag, std::uint32_t size) {
+    switch (flag) {
+        case EXS_IGNORE_VALUE:
+        case EXS_IGNORE_IN_RANGE:
+        case EXS_IGNORE_OUT_OF_RANGE:
+            return size;
+        case EXS_PART_OF_8BIT_VALUE:
+        case EXS_PART_OF_8BIT_RANGE:
+            return 1;
+        case EXS_PART_OF_16BIT_VALUE:
+        case EXS_PART_OF_16BIT_RANGE:
+            return 2;
+        case EXS_PART_OF_32BIT_VALUE:
+        case EXS_PART_OF_32BIT_RANGE:
+            return 4;
+        default:
+            return 8;
+    }
+}
+
+// One --option NAME[=V1[,V2]] as a ticked row; false with error set.
+bool ReadOption(const std::string& opt, std::uint32_t size, SearchChoices& c, std::string& error) {
+    const auto eq = opt.find('=');
+    std::vector<std::string_view> names;
+    for (const ExOptionRow& r : kExOptions) {
+        names.push_back(r.Text);
+    }
+    const int index = MatchName(opt.substr(0, eq), names);
+    if (index < 0) {
+        error =
+            "unknown option \"" + opt.substr(0, eq) + "\" (trawler-cli search --help lists them)";
+        return false;
+    }
+    const ExOptionRow& row = kExOptions[static_cast<std::size_t>(index)];
+    const std::string name(row.Text);
+    std::vector<std::string> texts;
+    if (eq != std::string::npos) {
+        const std::string vals = opt.substr(eq + 1);
+        const auto comma = vals.find(',');
+        texts.push_back(vals.substr(0, comma));
+        if (comma != std::string::npos) {
+            texts.push_back(vals.substr(comma + 1));
         }
     }
-    if (!known)
-        return Usage("unknown search type \"" + args.positional[0] + "\"");
-    const std::string size = args.get("--size", "1");
-    if (size != "1" && size != "2" && size != "4" && size != "8") {
-        return Usage("--size must be 1, 2, 4 or 8");
+    const std::size_t wanted = row.Values == ExValues::None  ? 0
+                               : row.Values == ExValues::One ? 1
+                                                             : 2;
+    if (texts.size() != wanted) {
+        error = "option \"" + name + "\" takes " +
+                (wanted == 0   ? "no value"
+                 : wanted == 1 ? "one value (=V)"
+                               : "two values (=LOW,HIGH)");
+        return false;
     }
-    c.Size = static_cast<std::uint32_t>(std::stoul(size));
-    // Values as typed: the chain reads them in hexadecimal.
+    for (const auto& t : c.Ticked) {
+        if (t.Flag == row.Flag) {
+            error = "option \"" + name + "\" is given twice";
+            return false;
+        }
+        if ((t.Flag & EXS_CONSECUTIVE_MASK) && (row.Flag & EXS_CONSECUTIVE_MASK)) {
+            error = "Only 1 Consecutive/Matching Results option can be used at a time.";
+            return false;
+        }
+    }
+    std::uint64_t v[2] = {0, 0};
+    const std::uint32_t vsize = OptionValueSize(row.Flag, size);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        // The search area is a pair of addresses, hexadecimal as every address.
+        const bool ok = row.Flag == EXS_ADDRESS_RANGE ? ParseHex(texts[i], v[i])
+                                                      : ParseValue(texts[i], vsize, v[i]);
+        if (!ok) {
+            error = row.Flag == EXS_ADDRESS_RANGE
+                        ? "\"" + texts[i] + "\" is no hexadecimal address (option \"" + name + "\")"
+                        : BadValue(texts[i], vsize) + " for option \"" + name + "\"";
+            return false;
+        }
+    }
+    c.Ticked.push_back(
+        {row.Flag, wanted ? HexText(v[0], 1) : "-", wanted > 1 ? HexText(v[1], 1) : "-"});
+    return true;
+}
+
+// The choices the arguments make; false with error set.
+bool ReadChoices(const Args& args, SearchChoices& c, std::string& error) {
+    std::vector<std::string_view> names;
+    for (const TypeChoice& t : kSearchTypes) {
+        names.push_back(t.Text);
+    }
+    const int index = MatchName(args.positional[0], names);
+    if (index < 0) {
+        error = "unknown search type \"" + args.positional[0] +
+                "\" (trawler-cli search --help lists them)";
+        return false;
+    }
+    const TypeChoice& type = kSearchTypes[static_cast<std::size_t>(index)];
+    c.Type = type.Type;
+    if (!OptSize(args, c.Size, error)) {
+        return false;
+    }
+    const std::size_t given = args.positional.size() - 1;
+    const auto wanted = static_cast<std::size_t>(SearchValueCount(c.Type));
+    if (given != wanted) {
+        error = "\"" + std::string(type.Text) + "\" " +
+                (wanted == 0   ? "takes no value"
+                 : given == 0  ? std::string("needs ") + (wanted == 1 ? "a VALUE" : "two VALUES")
+                 : wanted == 1 ? "takes one value"
+                               : "takes two values") +
+                (given > wanted ? ": \"" + args.positional[wanted + 1] + "\" is one too many" : "");
+        return false;
+    }
     std::uint64_t values[2] = {0, 0};
-    for (std::size_t i = 1; i < args.positional.size() && i <= 2; ++i) {
-        const std::string& text = args.positional[i];
+    for (std::size_t i = 0; i < given; ++i) {
+        const std::string& text = args.positional[i + 1];
         if (c.Type == SEARCH_KNOWN_WILDCARDS) {
             const std::string digits = text.rfind("0x", 0) == 0 ? text.substr(2) : text;
+            bool ok = !digits.empty() && digits.size() <= 2 * c.Size;
             for (char ch : digits) {
-                if (ch != '*' && !FilterHexChar(ch))
-                    return Usage("\"" + text + "\" is no hexadecimal value with wildcards");
+                ok = ok && (ch == '*' || FilterHexChar(ch));
+            }
+            if (!ok) {
+                error = "\"" + text + "\" is no " + std::to_string(c.Size) +
+                        "-byte hexadecimal value with wildcards (up to " +
+                        std::to_string(2 * c.Size) + " digits or *)";
+                return false;
             }
             c.Value1Text = digits;
-            continue;
-        }
-        if (!ParseValue(text, c.Size, values[i - 1])) {
-            return Usage("\"" + text + "\" is no " + size + "-byte value");
+        } else if (!ParseValue(text, c.Size, values[i])) {
+            error = BadValue(text, c.Size);
+            return false;
         }
     }
     if (c.Type != SEARCH_KNOWN_WILDCARDS) {
@@ -55,43 +153,54 @@ int CmdSearch(Session& s, const Args& args) {
         c.Ticked.push_back({EXS_SIGNED, "-", "-"});
     if (args.has("--or-equal"))
         c.Ticked.push_back({EXS_OR_EQUAL, "-", "-"});
-    auto it = args.options.find("--option");
-    for (const std::string& opt :
-         it == args.options.end() ? std::vector<std::string>{} : it->second) {
-        const auto eq = opt.find('=');
-        const std::string name = Lower(opt.substr(0, eq));
-        const ExOptionRow* row = nullptr;
-        for (const ExOptionRow& r : kExOptions) {
-            if (Lower(std::string(r.Text)) == name)
-                row = &r;
+    for (const std::string& opt : args.all("--option")) {
+        if (!ReadOption(opt, c.Size, c, error)) {
+            return false;
         }
-        if (!row)
-            return Usage("unknown option \"" + opt.substr(0, eq) + "\"");
-        std::string v1 = "0", v2 = "0";
-        if (eq != std::string::npos) {
-            const std::string vals = opt.substr(eq + 1);
-            const auto comma = vals.find(',');
-            v1 = vals.substr(0, comma);
-            v2 = comma == std::string::npos ? "0" : vals.substr(comma + 1);
-        }
-        std::uint64_t a = 0, b = 0;
-        if (!ParseValue(v1, 8, a) || !ParseValue(v2, 8, b)) {
-            return Usage("bad values in option \"" + opt + "\"");
-        }
-        c.Ticked.push_back({row->Flag, HexText(a, 1), HexText(b, 1)});
+    }
+    return true;
+}
+
+}  // namespace
+
+int CmdSearch(Session& s, const Args& args) {
+    SearchChoices c;
+    std::string error;
+    std::uint64_t compareTo = 0;
+    if (!ReadChoices(args, c, error) || !OptCount(args, "--compare-to", 0, 100, compareTo, error)) {
+        return Usage(error);
+    }
+    if (args.has("--new") && args.has("--compare-to")) {
+        return Usage("--new and --compare-to exclude each other (--new is --compare-to 0)");
     }
     auto settings = std::make_unique<ConfigData>(*s.settings);
     settings->InputType = 1;  // the texts above are hexadecimal
     SearchChain chain(*s.hook, *s.ram, *settings);
     chain.RestoreChain();
-    if (args.has("--compare-to")) {
-        const int k = std::atoi(args.get("--compare-to").c_str());
-        if (k < 0 || k > static_cast<int>(chain.Steps())) {
-            return Usage("the chain has no step " + args.get("--compare-to"));
-        }
-        chain.SelectCompareTo(k);
+    const unsigned oldSteps = chain.Steps();
+    const bool startOver = args.has("--new") || (args.has("--compare-to") && compareTo == 0);
+    if (args.has("--compare-to") && compareTo > oldSteps) {
+        return Usage("the chain has no step " + args.get("--compare-to"));
     }
-    if (!s.Attach(args))
+    if (c.Type == SEARCH_INITIAL_DUMP && oldSteps > 0 && !startOver) {
+        return Usage("the chain has " + std::to_string(oldSteps) +
+                     " steps and \"Initial Dump\" would start a new one: add --new to start over");
+    }
+    if (startOver || args.has("--compare-to")) {
+        chain.SelectCompareTo(static_cast<int>(compareTo));
+    }
+    const Preset& p = s.preset();
+    if (p.HookType != HOOK_PROCESS) {
+        std::fprintf(stderr,
+                     "trawler-cli: the working preset \"%s\" has Hook Type %s; trawler-cli "
+                     "searches a running process: hook a preset of Hook Type \"Process\"\n",
+                     s.presetName().c_str(),
+                     p.HookType == HOOK_FILE ? "\"File\" (it searches dump files)"
+                     : p.HookType == 0       ? "none"
+                                             : std::to_string(p.HookType).c_str());
+        return kFailed;
+    }
+    if (!s.Attach())
         return kFailed;
     PassControl control;
     const bool tty = ::isatty(STDERR_FILENO);
@@ -102,24 +211,11 @@ int CmdSearch(Session& s, const Args& args) {
     const int ok = chain.CmdSearch(c, control);
     if (tty)
         std::fprintf(stderr, "\r");
-    return ok ? PrintChain(chain, args) : kFailed;
-}
-
-int CmdChainFile(Session& s, const Args& args, const std::string& command) {
-    SearchChain chain(*s.hook, *s.ram, *s.settings);
-    chain.RestoreChain();
-    if (command == "undo") {
-        if (chain.Steps() == 0)
-            return Usage("the chain has no step to undo");
-        return chain.CmdUndoSearch() ? PrintChain(chain, args) : kFailed;
+    if (!ok)
+        return kFailed;
+    if (oldSteps > 0 && chain.Steps() == 1) {
+        std::fprintf(stderr, "trawler-cli: a new chain replaces the %u step%s of the old one\n",
+                     oldSteps, oldSteps == 1 ? "" : "s");
     }
-    if (args.positional.empty())
-        return Usage(command + " needs a FILE");
-    s.dialogs.Files.push_back(args.positional[0]);
-    if (command == "dump") {
-        if (!s.Attach(args))
-            return kFailed;
-        return chain.CmdDumpOnly() ? kOk : kFailed;
-    }
-    return chain.CmdLoadSearch(1) ? PrintChain(chain, args) : kFailed;
+    return PrintChain(chain, args);
 }

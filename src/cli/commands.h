@@ -6,13 +6,23 @@
 
 struct Session;
 
-// One function a command; each returns the program's exit status.
-int CmdProcesses(Session& s);
+// One function a command; each returns the program's exit status. Each reads all its arguments
+// before it touches a file or a process, so bad arguments leave everything as it was.
+int CmdProcesses(Session& s, const Args& args);
 int CmdHook(Session& s, const Args& args);
 int CmdSearch(Session& s, const Args& args);
-int CmdChainFile(Session& s, const Args& args, const std::string& command);  // dump, undo, load
+int CmdDump(Session& s, const Args& args);
+int CmdUndo(Session& s, const Args& args);
+int CmdLoad(Session& s, const Args& args);
 int CmdResults(Session& s, const Args& args);
 int CmdExport(Session& s, const Args& args);
 int CmdRead(Session& s, const Args& args);
 int CmdWrite(Session& s, const Args& args);
 int CmdCheats(Session& s, const Args& args);
+int CmdPathsFind(Session& s, const Args& args);
+int CmdPathsCheck(Session& s, const Args& args);
+int CmdPathsPreset(Session& s, const Args& args);
+
+// Keeps the working preset in the stored list: over a stored preset of the same name (replaced
+// says so), else in the first free slot. The slot, or -1 after a message.
+int StoreWorkingPreset(Session& s, bool& replaced);

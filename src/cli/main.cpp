@@ -1,45 +1,92 @@
-// trawler-cli: the search chains, hooks, reads, writes and cheats of Trawler from a terminal.
-// It reads the same Trw.cfg and works on the same dump folder as the window.
+// trawler-cli: the search chains, hooks, reads, writes, cheats and pointer paths of Trawler from
+// a terminal. It reads the same Trw.cfg and works on the same dump folder as the window.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli/cli_args.h"
+#include "cli/cli_help.h"
 #include "cli/commands.h"
 #include "cli/session.h"
 
+namespace {
+
+struct Command {
+    CommandSpec spec;
+    int (*run)(Session&, const Args&);
+};
+
+const Command kCommands[] = {
+    {{"processes", {"--json"}, 0, 0, ""}, CmdProcesses},
+    {{"hook", {"--preset=", "--add", "--pid=", "--json"}, 0, 0, ""}, CmdHook},
+    {{"search",
+      {"--size=", "--signed", "--or-equal", "--new", "--compare-to=", "--option*",
+       "--pid=", "--json"},
+      1,
+      3,
+      "a TYPE"},
+     CmdSearch},
+    {{"dump", {"--pid="}, 1, 1, "a FILE"}, CmdDump},
+    {{"undo", {"--json"}, 0, 0, ""}, CmdUndo},
+    {{"load", {"--json"}, 1, 1, "a FILE"}, CmdLoad},
+    {{"results", {"--page=", "--rows=", "--view=", "--json"}, 0, 0, ""}, CmdResults},
+    {{"export", {"--format=", "--column="}, 1, 1, "a FILE"}, CmdExport},
+    {{"read", {"--size=", "--pid=", "--json"}, 1, 1, "an ADDR"}, CmdRead},
+    {{"write", {"--size=", "--freeze=", "--every=", "--pid="}, 2, 2, "an ADDR and a VALUE"},
+     CmdWrite},
+    {{"cheats", {"--list", "--enable*", "--for=", "--pid="}, 1, 1, "a DBFILE"}, CmdCheats},
+    {{"paths find",
+      {"--system=", "--levels=", "--max-offset=", "--out=", "--pid=", "--json"},
+      2,
+      2,
+      "ADDR and CONSOLE_ADDR"},
+     CmdPathsFind},
+    {{"paths check", {"--pid=", "--json"}, 1, 3, "a FILE"}, CmdPathsCheck},
+    {{"paths preset", {"--ram-size=", "--add", "--json"}, 2, 2, "a FILE and an INDEX"},
+     CmdPathsPreset},
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        std::fputs(kUsageText, argc < 2 ? stderr : stdout);
-        return argc < 2 ? kUsage : kOk;
+    const std::vector<std::string> all(argv + 1, argv + argc);
+    if (all.empty() || all[0] == "--help" || all[0] == "-h") {
+        std::fputs(kUsageText, all.empty() ? stderr : stdout);
+        return all.empty() ? kUsage : kOk;
     }
-    const std::string command = argv[1];
-    Args args;
-    std::string error;
-    if (!Parse(argc, argv, 2, args, error))
-        return Usage(error);
-    if (args.has("--help")) {
-        std::fputs(kUsageText, stdout);
-        return kOk;
+    std::string name = all[0];
+    std::size_t first = 1;
+    if (name == "paths") {
+        if (all.size() < 2 || all[1] == "--help" || all[1] == "-h") {
+            return all.size() < 2 ? Usage("paths needs find, check or preset")
+                                  : (PrintCommandHelp(name), kOk);
+        }
+        name += " " + all[1];
+        first = 2;
     }
-    Session s;
-    if (command == "processes")
-        return CmdProcesses(s);
-    if (command == "hook")
-        return CmdHook(s, args);
-    if (command == "search")
-        return CmdSearch(s, args);
-    if (command == "dump" || command == "undo" || command == "load")
-        return CmdChainFile(s, args, command);
-    if (command == "results")
-        return CmdResults(s, args);
-    if (command == "export")
-        return CmdExport(s, args);
-    if (command == "read")
-        return CmdRead(s, args);
-    if (command == "write")
-        return CmdWrite(s, args);
-    if (command == "cheats")
-        return CmdCheats(s, args);
-    return Usage("unknown command \"" + command + "\"");
+    const std::vector<std::string> rest(all.begin() + static_cast<std::ptrdiff_t>(first),
+                                        all.end());
+    for (const std::string& a : rest) {
+        if (a == "--")
+            break;
+        if ((a == "--help" || a == "-h") && PrintCommandHelp(name.substr(0, name.find(' '))))
+            return kOk;
+    }
+    for (const Command& c : kCommands) {
+        if (c.spec.name != name)
+            continue;
+        Args args;
+        std::string error;
+        std::uint64_t pid = 0;
+        if (!Parse(rest, c.spec, args, error) ||
+            !OptCount(args, "--pid", 1, 0x7FFFFFFF, pid, error)) {
+            return Usage(error);
+        }
+        Session s;
+        s.pidArg = static_cast<int>(pid);
+        const int status = c.run(s, args);
+        // Whatever the command made of it, a failure the core reported is a failure.
+        return status == kOk && s.dialogs.Shown > 0 ? kFailed : status;
+    }
+    return Usage("unknown command \"" + name + "\"");
 }

@@ -1,9 +1,11 @@
 #include "cli/session.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 #include "core/base/fixed_text.h"
 #include "core/base/values.h"
@@ -11,21 +13,52 @@
 #include "core/platform/paths.h"
 #include "core/settings/settings_file.h"
 
+namespace {
+
+// Why pid is not the working preset's process.
+void ReportNotHooked(ProcessMemory& memory, int pid, const std::string& name) {
+    switch (ProcessLifeOf(pid)) {
+        case ProcessLife::Ended:
+            std::fprintf(stderr, "trawler-cli: process %d has ended\n", pid);
+            return;
+        case ProcessLife::Absent:
+            std::fprintf(stderr, "trawler-cli: process %d is not running\n", pid);
+            return;
+        case ProcessLife::Running:
+            break;
+    }
+    const std::string runs = memory.moduleName(pid);
+    if (runs.empty()) {
+        std::fprintf(stderr, "trawler-cli: cannot tell which program process %d runs\n", pid);
+    } else {
+        std::fprintf(stderr,
+                     "trawler-cli: process %d runs \"%s\", not the working preset's \"%s\"\n", pid,
+                     runs.c_str(), name.c_str());
+    }
+}
+
+}  // namespace
+
 Session::Session() {
     const SettingsLocation where = LocateSettings(ProgramFolder(), XdgDirs::FromEnvironment());
     iniFile = where.INIFile;
     std::string problem;
     LoadSettings(*settings, *defaults, where, ext.get(), &problem);
     if (!problem.empty()) {
-        dialogs.error(problem);
+        // A warning: the settings loaded, and the command goes on.
+        std::fprintf(stderr, "trawler-cli: warning: %s\n", problem.c_str());
     }
     hook = std::make_unique<HookSession>(memory, dialogs, events, settings->CurrPreset);
     hook->CurrPresetExt = &ext->CurrPreset;
     ram = std::make_unique<RamAccess>(*hook);
 }
 
-bool Session::Attach(const Args& args) {
-    int pid = std::atoi(args.get("--pid", "0").c_str());
+std::string Session::presetName() const {
+    return std::string(FieldText(preset().Name));
+}
+
+bool Session::Attach() {
+    int pid = pidArg;
     const std::string name(FieldText(preset().ProcessName));
     if (pid == 0) {
         for (const ProcessEntry& e : memory.listProcesses()) {
@@ -36,8 +69,16 @@ bool Session::Attach(const Args& args) {
         }
     }
     if (pid <= 0) {
-        std::fprintf(stderr, "trawler-cli: no running process of \"%s\"; hook a preset first\n",
-                     name.c_str());
+        if (name.empty()) {
+            std::fprintf(stderr,
+                         "trawler-cli: the working preset names no process; hook a "
+                         "preset first\n");
+        } else {
+            std::fprintf(stderr,
+                         "trawler-cli: no running process of \"%s\"; start it, or hook "
+                         "a preset first\n",
+                         name.c_str());
+        }
         return false;
     }
     hook->HookedProcess = {0, 0, static_cast<std::uint32_t>(pid), 0};
@@ -46,7 +87,36 @@ bool Session::Attach(const Args& args) {
         return false;
     }
     if (!hook->VerifyHook()) {
-        std::fprintf(stderr, "trawler-cli: process %d is not \"%s\"\n", pid, name.c_str());
+        ReportNotHooked(memory, pid, name);
+        return false;
+    }
+    return true;
+}
+
+bool Session::StillHooked() {
+    if (hook->VerifyHook()) {
+        return true;
+    }
+    ReportNotHooked(memory, static_cast<int>(hook->HookedProcess.dwProcessId),
+                    std::string(FieldText(preset().ProcessName)));
+    return false;
+}
+
+bool Session::Save() {
+    const int before = dialogs.Shown;
+    SaveSettings(dialogs, *settings, iniFile, ext.get());
+    return dialogs.Shown == before;
+}
+
+bool RegularFile(const std::string& path, const char* what) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        std::fprintf(stderr, "trawler-cli: cannot open %s %s: %s\n", what, path.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "trawler-cli: %s %s is not a regular file\n", what, path.c_str());
         return false;
     }
     return true;

@@ -23,10 +23,20 @@ struct Session {
     NoHookEvents events;
     std::unique_ptr<HookSession> hook;
     std::unique_ptr<RamAccess> ram;
+    int pidArg = 0;  // --pid, 0 when not given
 
     Session();
     const Preset& preset() const { return settings->CurrPreset; }
+    std::string presetName() const;
 
-    // Hooks --pid, or the first running process of the working preset's executable.
-    bool Attach(const Args& args);
+    // Hooks --pid, or the first running process of the working preset's executable; false after
+    // a message.
+    bool Attach();
+    // Whether the hooked process still runs the preset's executable; false after a message.
+    bool StillHooked();
+    // Saves Trw.cfg; false after a message.
+    bool Save();
 };
+
+// A file argument that can be read without waiting: a regular file. Else prints why and false.
+bool RegularFile(const std::string& path, const char* what);

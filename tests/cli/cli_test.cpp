@@ -1,97 +1,29 @@
 // trawler-cli as a user runs it, against the practice target.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <signal.h>
+#include <sys/stat.h>
 
-#include <cstddef>
-#include <cstring>
-#include <thread>
+#include <fstream>
 
+#include "cli/cli_runner.h"
 #include "core/chain/search_chain.h"
+#include "core/cheats/cheat_db.h"
+#include "core/cheats/code_text.h"
+#include "core/hook/dump.h"
 #include "core/hook/modules.h"
 #include "core/platform/linux_process_memory.h"
+#include "core/search/search_params.h"
 #include "core/settings/preset_store.h"
 #include "support/hook_fixture.h"
 #include "support/practice_target.h"
-#include "support/temp_dir.h"
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-std::string Drain(int fd) {
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        text.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    return text;
-}
-
-// The CLI copied into a folder of its own, so its Trw.cfg and dump folder are the test's.
-class Cli {
-  public:
-    Cli() {
-        program_ = dir_.file("trawler-cli");
-        std::filesystem::copy_file(TRAWLER_CLI_PATH, program_);
-    }
-    const TempDir& dir() const { return dir_; }
-
-    pid_t start(std::vector<std::string> args, int* out, int* err) {
-        args.insert(args.begin(), program_);
-        int o[2], e[2];
-        EXPECT_EQ(::pipe2(o, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(e, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, o[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, e[1], STDERR_FILENO);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        EXPECT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(o[1]);
-        ::close(e[1]);
-        *out = o[0];
-        *err = e[0];
-        return pid;
-    }
-    CliRun run(std::vector<std::string> args) {
-        int out = -1, err = -1;
-        const pid_t pid = start(std::move(args), &out, &err);
-        CliRun r{};
-        std::thread errReader([&] { r.err = Drain(err); });
-        r.out = Drain(out);
-        errReader.join();
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
-    }
-
-  private:
-    TempDir dir_;
-    std::string program_;
-};
-
-std::string Preset(const char* file) {
-    return std::string(TRAWLER_PRESET_FOLDER) + "/" + file;
-}
 
 TEST(Cli, LivesFoundFromTheCommandLine) {
     PracticeTarget target;
     Cli cli;
     const std::string pid = std::to_string(target.pid());
-    CliRun r = cli.run({"hook", "--preset", Preset("practice-le.preset"), "--pid", pid, "--json"});
+    CliRun r =
+        cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid, "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"ram_base\": 268435456"), std::string::npos) << r.out;
 
@@ -110,7 +42,7 @@ TEST(Cli, LivesFoundFromTheCommandLine) {
 
     // The window goes on with the same chain.
     ConfigData settings{};
-    (void)SetFieldText(settings.DumpFolder, cli.dir().file("Searches") + "/");
+    (void)SetFieldText(settings.DumpFolder, cli.file("Searches") + "/");
     FakeHook fake;
     SearchChain chain(fake.session, fake.ram, settings);
     ASSERT_TRUE(chain.RestoreChain());
@@ -118,17 +50,152 @@ TEST(Cli, LivesFoundFromTheCommandLine) {
 
     r = cli.run({"undo"});
     EXPECT_EQ(r.out, "step 1: 2 results\n");
-    r = cli.run({"export", "--format", "codes", cli.dir().file("codes.txt")});
+    r = cli.run({"export", "--format", "codes", cli.file("codes.txt")});
     EXPECT_EQ(r.status, 0) << r.err;
     r = cli.run({"read", "0x1000", "--size", "1", "--pid", pid});
     EXPECT_EQ(r.out, "0x02 2\n");
+}
+
+// Item 1 and 2: an address is hexadecimal as results print it, with or without 0x; messages name
+// the console address, and the process address when it helps.
+TEST(Cli, AddressesAreHexadecimalAsPrinted) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    const std::string gba = ChangedPreset(cli, "practice-le.preset", "gba.preset", [](Preset& p) {
+        p.GameSystem = SYSTEM_GBA_WRAM;
+        p.RamSize = 0x3FFFF;
+    });
+    ASSERT_EQ(cli.run({"hook", "--preset", gba, "--pid", pid}).status, 0);
+    ASSERT_EQ(cli.run({"search", "known value", "3", "--new", "--pid", pid}).status, 0);
+    target.send("lose");
+    ASSERT_EQ(cli.run({"search", "known value", "2", "--pid", pid}).status, 0);
+    CliRun r = cli.run({"results"});
+    ASSERT_NE(r.out.find("\n02001000 "), std::string::npos) << r.out;
+    r = cli.run({"write", "02001000", "0x63", "--size", "1", "--pid", pid});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(target.value("lives"), 0x63u);
+    EXPECT_EQ(cli.run({"read", "1000", "--size", "1", "--pid", pid}).out, "0x63 99\n");
+    EXPECT_EQ(cli.run({"read", "0x02001000", "--size", "1", "--pid", pid}).out, "0x63 99\n");
+
+    r = cli.run({"read", "02040000", "--size", "1", "--pid", pid});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("0x02040000 lies beyond the RAM (0x02000000 to 0x0203FFFF)"),
+              std::string::npos)
+        << r.err;
+
+    // RAM where nothing is mapped: the write fails at the console address the user typed.
+    const std::string nowhere =
+        ChangedPreset(cli, "practice-le.preset", "nowhere.preset", [](Preset& p) {
+            p.GameSystem = SYSTEM_GBA_WRAM;
+            p.RamSize = 0x3FFFF;
+            p.RamStart = 0x20000000;
+        });
+    ASSERT_EQ(cli.run({"hook", "--preset", nowhere, "--pid", pid}).status, 0);
+    r = cli.run({"write", "02000020", "5", "--pid", pid});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write 4 bytes at 0x02000020 (process address 0x20000020)"),
+              std::string::npos)
+        << r.err;
+}
+
+// Item 5: a printed error is a failed command.
+TEST(Cli, FailuresExitWithOne) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
+    CliRun r = cli.run({"dump", cli.file("missing/ram.bin"), "--pid", pid});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Unable to open/create file"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(cli.file("missing/ram.bin")));
+
+    ASSERT_EQ(cli.run({"search", "known value", "3", "--size", "1", "--pid", pid}).status, 0);
+    ASSERT_EQ(cli.run({"search", "known value", "3", "--size", "1", "--pid", pid}).status, 0);
+    cli.honourFileModes(true);
+    std::filesystem::create_directory(cli.file("readonly"));
+    ::chmod(cli.file("readonly").c_str(), 0555);
+    r = cli.run({"dump", cli.file("readonly/ram.bin"), "--pid", pid});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string chainFile = cli.file("Searches/trawler-chain.txt");
+    const auto chain = ReadBytes(chainFile);
+    ::chmod(cli.file("Searches").c_str(), 0555);
+    r = cli.run({"undo"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot remove step 2"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(chainFile), chain);
+    ::chmod(cli.file("Searches").c_str(), 0755);
+    cli.honourFileModes(false);
+    EXPECT_EQ(cli.run({"undo"}).out, "step 1: 2 results\n");
+
+    // A preset that searches dump files: the command line says why it cannot.
+    const std::string file = ChangedPreset(cli, "practice-le.preset", "file.preset",
+                                           [](Preset& p) { p.HookType = HOOK_FILE; });
+    ASSERT_EQ(cli.run({"hook", "--preset", file, "--pid", pid}).status, 0);
+    r = cli.run({"search", "known value", "3", "--pid", pid});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Hook Type \"File\""), std::string::npos) << r.err;
+
+    // Trw.cfg that cannot be saved.
+    Cli blocked;
+    std::filesystem::create_directory(blocked.file("Trw.cfg"));
+    r = blocked.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Error"), std::string::npos) << r.err;
+}
+
+// Item 6: an ended process is gone, not a privilege problem.
+TEST(Cli, EndedProcessIsGone) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
+    ::kill(target.pid(), SIGKILL);  // not reaped yet: a zombie
+    ASSERT_TRUE(Eventually([&] { return ProcessLifeOf(target.pid()) == ProcessLife::Ended; }));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"read", "1000", "--pid", pid},
+          std::vector<std::string>{"hook", "--preset", PresetFile("practice-le.preset"), "--pid",
+                                   pid},
+          std::vector<std::string>{"search", "known value", "3", "--pid", pid}}) {
+        const CliRun r = cli.run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, "trawler-cli: process " + pid + " has ended\n") << args[0];
+    }
+    target.stop();
+    const CliRun r = cli.run({"read", "1000", "--pid", pid});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "trawler-cli: process " + pid + " is not running\n");
+}
+
+// Item 7: the RAM size hook prints is what a dump takes.
+TEST(Cli, HookPrintsTheDumpSize) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    CliRun r = cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ScriptedDialogs dialogs;
+    Preset p{};
+    ASSERT_EQ(ImportPreset(dialogs, p, PresetFile("practice-le.preset")), 1);
+    EXPECT_NE(r.out.find(", " + std::to_string(WindowDumpSize(p)) + " bytes,"), std::string::npos)
+        << r.out;
+    const std::string full = ChangedPreset(cli, "practice-le.preset", "full.preset",
+                                           [](Preset& q) { q.FullProcess = 1; });
+    r = cli.run({"hook", "--preset", full, "--pid", pid, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto at = r.out.find("\"ram_size\": ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_GE(std::stoull(r.out.substr(at + 12)), 8u << 20) << r.out;
 }
 
 TEST(Cli, FreezeHoldsWhileTheGameChangesTheValue) {
     PracticeTarget target;
     Cli cli;
     const std::string pid = std::to_string(target.pid());
-    ASSERT_EQ(cli.run({"hook", "--preset", Preset("practice-le.preset"), "--pid", pid}).status, 0);
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
     int out = -1, err = -1;
     const pid_t freezer = cli.start(
         {"write", "0x1000", "99", "--size", "1", "--freeze", "3", "--pid", pid}, &out, &err);
@@ -139,34 +206,141 @@ TEST(Cli, FreezeHoldsWhileTheGameChangesTheValue) {
         held = target.value("lives") == 99;
     }
     EXPECT_TRUE(held);
-    int status = 0;
-    ::waitpid(freezer, &status, 0);
-    ::close(out);
-    ::close(err);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Cli::finish(freezer, out, err).status, 0);
     target.send("lose");
     EXPECT_EQ(target.value("lives"), 98u);
 }
 
-// A whole 64-bit process: addresses above 4 GiB are read and written in full.
+// Item 8: the freeze rewrites at the Activation Speed of Trw.cfg, or every --every ms.
+TEST(Cli, FreezeKeepsTheActivationSpeed) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
+    std::vector<std::uint8_t> cfg = ReadBytes(cli.file("Trw.cfg"));
+    const std::uint32_t rate = 2000;
+    std::memcpy(cfg.data() + offsetof(ConfigData, ResWriteRate), &rate, 4);
+    WriteBytes(cli.file("Trw.cfg"), cfg);
+    int out = -1, err = -1;
+    pid_t freezer = cli.start({"write", "1000", "99", "--size", "1", "--freeze", "3", "--pid", pid},
+                              &out, &err);
+    ASSERT_TRUE(Eventually([&] { return target.value("lives") == 99; }));
+    target.send("lose");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(target.value("lives"), 98u);  // the next write is two seconds away
+    EXPECT_TRUE(Eventually([&] { return target.value("lives") == 99; }));
+    EXPECT_EQ(Cli::finish(freezer, out, err).status, 0);
+
+    freezer = cli.start(
+        {"write", "1000", "50", "--size", "1", "--freeze", "2", "--every", "10", "--pid", pid},
+        &out, &err);
+    ASSERT_TRUE(Eventually([&] { return target.value("lives") == 50; }));
+    target.send("lose");
+    EXPECT_TRUE(Eventually([&] { return target.value("lives") == 50; }, 500));
+    EXPECT_EQ(Cli::finish(freezer, out, err).status, 0);
+}
+
+// Item 9: cheats stop when the emulator ends.
+TEST(Cli, CheatsStopWhenTheProcessEnds) {
+    PracticeTarget target({"--layout", "swapped"});
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    ASSERT_EQ(
+        cli.run({"hook", "--preset", PresetFile("practice-swapped.preset"), "--pid", pid}).status,
+        0);
+    auto db = NewCheatDB();
+    db->CodeSystem = SYSTEM_N64;
+    ScriptedDialogs dialogs;
+    std::uint8_t changed = 0;
+    ASSERT_EQ(ParseCode(dialogs, *db, changed, "80001000 0009", "", 0), 1);
+    (void)SetFieldText(db->Codes[0].CodeName, "Lives");
+    ASSERT_GT(SaveCheatDB(dialogs, *db, cli.file("lives.cdb")), 0u);
+    int out = -1, err = -1;
+    const pid_t cheats = cli.start(
+        {"cheats", cli.file("lives.cdb"), "--enable", "lives", "--for", "20", "--pid", pid}, &out,
+        &err);
+    ASSERT_TRUE(Eventually([&] { return target.value("lives") == 9; }));
+    const auto ended = std::chrono::steady_clock::now();
+    target.stop();
+    const CliRun r = Cli::finish(cheats, out, err);
+    EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::seconds(5));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("process " + pid), std::string::npos) << r.err;
+}
+
+// Items 10 and 13: preset files are regular files; --add keeps one under its name.
+TEST(Cli, PresetFiles) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    ASSERT_EQ(::mkfifo(cli.file("fifo.preset").c_str(), 0600), 0);
+    CliRun r = cli.runWithin({"hook", "--preset", cli.file("fifo.preset"), "--pid", pid}, 5000);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(cli.file("Trw.cfg")));
+
+    r = cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--add", "--pid", pid});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("kept as stored preset \"Practice (Little Endian)\""), std::string::npos)
+        << r.out;
+    r = cli.run({"hook", "--preset", "practice (little endian)", "--pid", pid});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--add", "--pid", pid});
+    EXPECT_NE(r.out.find("replacing the one of that name"), std::string::npos) << r.out;
+}
+
+// Items 11 and 12: type names without placeholders, every type and option in --help, and a
+// new chain only when asked for.
+TEST(Cli, SearchTypesHelpAndNewChains) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    CliRun r = cli.run({"search", "--help"});
+    ASSERT_EQ(r.status, 0);
+    for (const TypeChoice& t : kSearchTypes)
+        EXPECT_NE(r.out.find(t.Text), std::string::npos) << t.Text;
+    for (const ExOptionRow& o : kExOptions)
+        EXPECT_NE(r.out.find(o.Text), std::string::npos) << o.Text;
+    EXPECT_NE(r.out.find("--size       bytes of a value: 1 (the default)"), std::string::npos);
+    r = cli.run({"--help"});
+    EXPECT_NE(r.out.find("--size is 1 for search, 4 for read and write"), std::string::npos);
+    EXPECT_NE(r.out.find("hexadecimal, with or without 0x"), std::string::npos);
+    EXPECT_NE(r.out.find("paths find ADDR CONSOLE_ADDR"), std::string::npos);
+
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
+    ASSERT_EQ(cli.run({"search", "known value", "3", "--pid", pid}).out, "step 1: 2 results\n");
+    target.send("set 1000 1 0A");
+    r = cli.run({"search", "greater than by", "7", "--size", "1", "--pid", pid});
+    EXPECT_EQ(r.out, "step 2: 1 results\n") << r.err;  // the lives went up by 7, the mirror not
+    r = cli.run({"search", "Greater Than By <value>", "0", "--size", "1", "--pid", pid});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(cli.run({"search", "i forgot", "--pid", pid}).out, "step 4: 1 results\n");
+
+    r = cli.run({"search", "initial dump", "--pid", pid});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("add --new to start over"), std::string::npos) << r.err;
+    r = cli.run({"search", "known value", "3", "--new", "--pid", pid});
+    EXPECT_EQ(r.out, "step 1: 1 results\n") << r.err;
+    EXPECT_EQ(r.err, "trawler-cli: a new chain replaces the 4 steps of the old one\n");
+}
+
 TEST(Cli, WholeProcessAddressesAbove4GiB) {
     PracticeTarget target({"--layout", "high"});
     Cli cli;
     const std::string pid = std::to_string(target.pid());
-    std::vector<std::uint8_t> preset = ReadBytes(Preset("practice-le.preset"));
-    ASSERT_GE(preset.size(), sizeof(struct Preset));
-    const std::uint32_t full = 1;
-    std::memcpy(preset.data() + offsetof(struct Preset, FullProcess), &full, 4);
-    WriteBytes(cli.dir().file("full.preset"), preset);
-    ASSERT_EQ(cli.run({"hook", "--preset", cli.dir().file("full.preset"), "--pid", pid}).status, 0);
+    const std::string full = ChangedPreset(cli, "practice-le.preset", "full.preset",
+                                           [](Preset& p) { p.FullProcess = 1; });
+    ASSERT_EQ(cli.run({"hook", "--preset", full, "--pid", pid}).status, 0);
     const std::uint64_t ram = target.value("ram");
     ASSERT_GT(ram, 0xFFFFFFFFu);
     char lives[32];
-    std::snprintf(lives, sizeof lives, "0x%llX", static_cast<unsigned long long>(ram + 0x1000));
+    std::snprintf(lives, sizeof lives, "%llX", static_cast<unsigned long long>(ram + 0x1000));
     CliRun r = cli.run({"write", lives, "42", "--size", "1", "--pid", pid});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(target.value("lives"), 42u);
-    r = cli.run({"read", lives, "--size", "1", "--pid", pid});
+    r = cli.run({"read", std::string("0x") + lives, "--size", "1", "--pid", pid});
     EXPECT_EQ(r.out, "0x2A 42\n") << r.err;
 }
 
@@ -185,12 +359,12 @@ TEST(Cli, PointerPathPresetAcrossCommands) {
                         target.value("core_slot") - *core,
                         {0}};
     ScriptedDialogs dialogs;
-    struct Preset p {};
-    ASSERT_EQ(ImportPreset(dialogs, p, Preset("practice-le.preset")), 1);
+    Preset p{};
+    ASSERT_EQ(ImportPreset(dialogs, p, PresetFile("practice-le.preset")), 1);
     MarkExtended(p);
-    ASSERT_GT(ExportPreset(dialogs, p, cli.dir().file("high.preset"), &ext), 0u);
+    ASSERT_GT(ExportPreset(dialogs, p, cli.file("high.preset"), &ext), 0u);
 
-    CliRun r = cli.run({"hook", "--preset", cli.dir().file("high.preset"), "--pid", pid});
+    CliRun r = cli.run({"hook", "--preset", cli.file("high.preset"), "--pid", pid});
     ASSERT_EQ(r.status, 0) << r.err;
     target.send("set 1000 1 2A");
     r = cli.run({"read", "0x1000", "--size", "1", "--pid", pid});
@@ -198,42 +372,6 @@ TEST(Cli, PointerPathPresetAcrossCommands) {
     r = cli.run({"write", "0x1002", "777", "--size", "2", "--pid", pid});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(target.value("coins"), 777u);
-}
-
-TEST(Cli, BadArgumentsTouchNothing) {
-    PracticeTarget target;
-    Cli cli;
-    const std::string pid = std::to_string(target.pid());
-    ASSERT_EQ(cli.run({"hook", "--preset", Preset("practice-le.preset"), "--pid", pid}).status, 0);
-    ASSERT_EQ(cli.run({"search", "initial dump", "--size", "4", "--pid", pid}).status, 0);
-    const auto before = ReadBytes(cli.dir().file("Searches/search1.bin"));
-    struct Case {
-        std::vector<std::string> args;
-        const char* message;
-    };
-    const Case cases[] = {
-        {{"search", "bigger than", "3", "--pid", pid}, "unknown search type \"bigger than\""},
-        {{"search", "known value", "300", "--size", "1", "--pid", pid},
-         "\"300\" is no 1-byte value"},
-        {{"search", "known value", "x7", "--size", "1", "--pid", pid}, "\"x7\" is no 1-byte value"},
-        {{"search", "equal to", "--size", "4", "--compare-to", "5", "--pid", pid},
-         "the chain has no step 5"},
-        {{"search", "known value", "1", "--option", "ignore everything", "--pid", pid},
-         "unknown option \"ignore everything\""},
-        {{"frobnicate"}, "unknown command \"frobnicate\""},
-    };
-    for (const Case& c : cases) {
-        const CliRun r = cli.run(c.args);
-        EXPECT_EQ(r.status, 2) << c.message;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    }
-    EXPECT_EQ(ReadBytes(cli.dir().file("Searches/search1.bin")), before);
-    EXPECT_FALSE(std::filesystem::exists(cli.dir().file("Searches/search2.bin")));
-    // The program's own refusals keep their texts and fail with 1.
-    const CliRun r =
-        cli.run({"search", "greater than", "--size", "4", "--compare-to", "0", "--pid", pid});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("You can't compare without an initial dump, asshole."), std::string::npos);
 }
 
 }  // namespace

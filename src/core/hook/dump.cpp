@@ -105,8 +105,7 @@ class DumpWriter {
 std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64_t base) {
     const Preset& p = session.CurrPreset;
     UserDialogs& dialogs = session.dialogs();
-    // RamSize is the highest offset, so the RAM holds one byte more (short of 4 GiB).
-    const std::uint32_t size = p.RamSize == 0xFFFFFFFFu ? p.RamSize : p.RamSize + 1;
+    const auto size = static_cast<std::uint32_t>(WindowDumpSize(p));
     // The buffer keeps its capacity between dumps: reading into fresh pages costs far more.
     RamInfo.NewData.clear();
     if (p.RamSize == 0 || !Mapped(session.memory(), session.pid(), base, size)) {
@@ -237,6 +236,23 @@ std::uint32_t FullProcessDump(HookSession& session, RamInfoData& RamInfo, DumpSt
 }
 
 }  // namespace
+
+std::uint64_t WindowDumpSize(const Preset& preset) {
+    // RamSize is the highest offset, so the RAM holds one byte more (short of 4 GiB).
+    return preset.RamSize == 0xFFFFFFFFu ? preset.RamSize : preset.RamSize + std::uint64_t{1};
+}
+
+std::uint64_t DumpSize(HookSession& session) {
+    if (session.CurrPreset.FullProcess != 1) {
+        return WindowDumpSize(session.CurrPreset);
+    }
+    std::uint64_t total = 0;
+    for (const MemoryRegion& region :
+         WalkWritableRegions(session.memory(), session.pid()).Regions) {
+        total += region.Size;
+    }
+    return total;
+}
 
 int FreeRamInfo(RamInfoData& RamInfo) {
     RamInfo.NewData = {};

@@ -61,6 +61,12 @@ struct DumpStats {
     int UnreadableRegions = 0;  // listed regions whose read failed; zeros stand in for them
 };
 
+// The bytes a dump of a RAM window holds.
+std::uint64_t WindowDumpSize(const Preset& preset);
+// The bytes a dump of the hooked process's RAM would hold now: the window's, or for a
+// full-process preset the writable memory the dump walks.
+std::uint64_t DumpSize(HookSession& session);
+
 // Dumps the RAM of the hooked process to RamInfo.New.DumpPath and describes it in
 // RamInfo.New.MapPath. Returns the bytes dumped, 0 after a message. A window dump holds
 // RamSize + 1 bytes, RamSize being the RAM's highest offset. A full-process dump writes

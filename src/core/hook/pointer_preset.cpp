@@ -30,6 +30,22 @@ PresetExt PresetExtFromPath(const PointerPath& path) {
     return ext;
 }
 
+PointerPath PathFromPresetExt(const PresetExt& ext) {
+    PointerPath path{ext.Module, ext.Offset, {}};
+    if (ext.RamStartType == RAMSTART_POINTER_PATH) {
+        for (const std::int64_t offset : ext.Path) {
+            path.Offsets.push_back(static_cast<std::uint64_t>(offset));
+        }
+    }
+    return path;
+}
+
+void MakePathPreset(Preset& preset, PresetExt& ext, const PointerPath& path) {
+    ext = PresetExtFromPath(path);
+    MarkExtended(preset);
+    preset.FullProcess = 0;
+}
+
 RestartCheck CheckPathsAfterRestart(ProcessMemory& memory, int pid,
                                     const std::vector<PointerPath>& paths,
                                     std::optional<std::uint64_t> expected) {

@@ -18,6 +18,12 @@ std::optional<std::uint64_t> RamStartFromValue(std::uint64_t processAddress,
 
 // The preset location a path stands for: no pointers is a "Module + Offset".
 PresetExt PresetExtFromPath(const PointerPath& path);
+// The path a "Module + Offset" or "Pointer Path" location stands for.
+PointerPath PathFromPresetExt(const PresetExt& ext);
+
+// "Make preset": the working preset starts its RAM where path leads. The path leads to a RAM
+// window, not to the whole process, so Full Process goes off; the rest of the preset stays.
+void MakePathPreset(Preset& preset, PresetExt& ext, const PointerPath& path);
 
 struct RestartCheck {
     std::vector<std::size_t> Kept;  // indexes of the paths that still lead to Target

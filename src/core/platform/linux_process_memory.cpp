@@ -1,6 +1,7 @@
 #include "core/platform/linux_process_memory.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
@@ -188,6 +189,26 @@ std::vector<ProcessEntry> LinuxProcessMemory::listProcesses() {
     return entries;
 }
 
+char StatState(const std::string& stat) {
+    // "PID (COMM) S ...": the name may hold spaces and parentheses, the state follows the last ')'.
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 1] == ' '
+               ? stat[close + 2]
+               : '\0';
+}
+
+ProcessLife ProcessLifeOf(int pid) {
+    if (pid <= 0) {
+        return ProcessLife::Absent;
+    }
+    const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty()) {
+        return ::kill(pid, 0) == 0 || errno == EPERM ? ProcessLife::Running : ProcessLife::Absent;
+    }
+    const char state = StatState(stat);
+    return state == 'Z' || state == 'X' ? ProcessLife::Ended : ProcessLife::Running;
+}
+
 std::string LinuxProcessMemory::exePath(int pid) {
     return ExePath(pid);
 }
@@ -223,7 +244,8 @@ std::string LinuxProcessMemory::moduleName(int pid) {
 }
 
 int LinuxProcessMemory::checkAccess(int pid) {
-    if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) {
+    // A zombie has no memory left to read: it is gone, not refusing us.
+    if (ProcessLifeOf(pid) != ProcessLife::Running) {
         return ESRCH;
     }
     const auto maps = regions(pid);

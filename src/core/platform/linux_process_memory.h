@@ -17,6 +17,13 @@ class LinuxProcessMemory : public ProcessMemory {
                const std::string& workingFolder) override;
 };
 
+// Whether a process id names a running process, one that has exited but is not yet reaped by
+// its parent (a zombie: its memory is gone), or none at all.
+enum class ProcessLife { Running, Ended, Absent };
+ProcessLife ProcessLifeOf(int pid);
+// The state letter of a /proc/PID/stat text ('R', 'S', 'Z', ...), 0 when it has none.
+char StatState(const std::string& stat);
+
 // The parts of /proc reading that tests check without a process.
 std::optional<MemoryRegion> ParseMapsLine(const std::string& line);
 // A program's name as the user knows it: under Wine, the Windows executable's name from the

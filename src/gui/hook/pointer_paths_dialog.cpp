@@ -252,11 +252,8 @@ void PointerPathsDialog::onMakePreset() {
         dialogs_.error("Pick a path in the list first. (FindPointerPaths)");
         return;
     }
-    Preset& preset = state_.Settings.CurrPreset;
-    state_.SettingsExt.CurrPreset = PresetExtFromPath(paths_[static_cast<std::size_t>(row)]);
-    MarkExtended(preset);
-    // The path leads to the RAM window, not to the whole process.
-    preset.FullProcess = 0;
+    MakePathPreset(state_.Settings.CurrPreset, state_.SettingsExt.CurrPreset,
+                   paths_[static_cast<std::size_t>(row)]);
     status_->setText(QStringLiteral("The working preset now starts its RAM at %1. Check its RAM "
                                     "Size, then Add or Update the preset on the Hook tab to "
                                     "keep it.")

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/base/values.h"
@@ -275,6 +276,25 @@ TEST(ProcFiles, MapsLinesAndWineNames) {
               "Project64.exe");
     EXPECT_EQ(ProgramName("/usr/bin/wine", "wine\0/home/u/pcsx.EXE\0-x\0"s), "pcsx.EXE");
     EXPECT_EQ(ProgramName("/usr/bin/wine", "wine\0--version\0"s), "wine");
+}
+
+// An exited process that its parent has not reaped yet has no memory: gone, not refusing us.
+TEST(ProcFiles, ZombieIsGone) {
+    EXPECT_EQ(StatState("42 (emu) S 1 42"), 'S');
+    EXPECT_EQ(StatState("42 (a) b) Z 1 42"), 'Z');  // the name may hold ") "
+    EXPECT_EQ(StatState("garbage"), '\0');
+    PracticeTarget target;
+    LinuxProcessMemory memory;
+    EXPECT_EQ(ProcessLifeOf(target.pid()), ProcessLife::Running);
+    ::kill(target.pid(), SIGKILL);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(target.pid()), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(ProcessLifeOf(target.pid()), ProcessLife::Ended);
+    EXPECT_EQ(memory.checkAccess(target.pid()), ESRCH);
+    const int pid = target.pid();
+    target.stop();
+    EXPECT_EQ(ProcessLifeOf(pid), ProcessLife::Absent);
+    EXPECT_EQ(memory.checkAccess(pid), ESRCH);
 }
 
 }  // namespace
