@@ -282,6 +282,13 @@ bool MemoryEditorTab::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         return onListKey(key->key(), (key->modifiers() & Qt::ControlModifier) != 0);
     }
+    // A scroll bar or font that changes the list's height after a fill changes how many whole
+    // rows fit: show that many again, so no row is missing or cut.
+    if (watched == list_->viewport() && event->type() == QEvent::Resize && isVisible() &&
+        !lvMemEditedItem.Editing && list_->rowCount() != 0 && list_->rowCount() != PageRows()) {
+        ShowAt(CurrMemAddress);
+        return false;
+    }
     if (watched == list_->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const int delta = wheel->angleDelta().y();
