@@ -86,10 +86,17 @@ int CmdSearch(Session& s, const Args& args) {
     chain.RestoreChain();
     if (args.has("--compare-to")) {
         const int k = std::atoi(args.get("--compare-to").c_str());
+        // 0 starts over, whatever the folder holds; any other step needs a sound chain.
+        if (k != 0 && !chain.ChainProblem().empty()) {
+            s.dialogs.error(chain.ChainProblem());
+            return kFailed;
+        }
         if (k < 0 || k > static_cast<int>(chain.Steps())) {
             return Usage("the chain has no step " + args.get("--compare-to"));
         }
         chain.SelectCompareTo(k);
+    } else {
+        chain.CompareWithLatest();
     }
     if (!s.Attach(args))
         return kFailed;
@@ -109,6 +116,10 @@ int CmdChainFile(Session& s, const Args& args, const std::string& command) {
     SearchChain chain(*s.hook, *s.ram, *s.settings);
     chain.RestoreChain();
     if (command == "undo") {
+        if (!chain.ChainProblem().empty()) {
+            s.dialogs.error(chain.ChainProblem());
+            return kFailed;
+        }
         if (chain.Steps() == 0)
             return Usage("the chain has no step to undo");
         return chain.CmdUndoSearch() ? PrintChain(chain, args) : kFailed;

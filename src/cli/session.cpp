@@ -15,7 +15,9 @@ Session::Session() {
     const SettingsLocation where = LocateSettings(ProgramFolder(), XdgDirs::FromEnvironment());
     iniFile = where.INIFile;
     std::string problem;
-    LoadSettings(*settings, *defaults, where, ext.get(), &problem);
+    if (LoadSettings(*settings, *defaults, where, ext.get(), &problem) == 2) {
+        iniFile.clear();  // there but unreadable: never saved over in this run
+    }
     if (!problem.empty()) {
         dialogs.error(problem);
     }

@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "core/chain/search_chain.h"
@@ -198,6 +201,97 @@ TEST(Cli, PointerPathPresetAcrossCommands) {
     r = cli.run({"write", "0x1002", "777", "--size", "2", "--pid", pid});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(target.value("coins"), 777u);
+}
+
+// Every file of the dump folder but the lock, with its bytes.
+std::map<std::string, std::vector<std::uint8_t>> FolderFiles(const std::string& folder) {
+    std::map<std::string, std::vector<std::uint8_t>> all;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().filename() != ".trawler.lock") {
+            all[e.path().filename().string()] = ReadBytes(e.path().string());
+        }
+    }
+    return all;
+}
+
+// A damaged chain is refused with a message naming its file and nothing changes; "--compare-to 0"
+// is the way to start over.
+TEST(Cli, DamagedChainIsRefusedUntilANewSearch) {
+    PracticeTarget target;
+    const std::string pid = std::to_string(target.pid());
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> damages = {
+        {"garbled",
+         [](const std::string& f) {
+             WriteBytes(f + "trawler-chain.txt", {'?', '\n'});
+         }},
+        {"search file missing",
+         [](const std::string& f) { std::filesystem::remove(f + "search2.bin"); }}};
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        Cli cli;
+        const std::string folder = cli.dir().file("Searches") + "/";
+        ASSERT_EQ(cli.run({"hook", "--preset", Preset("practice-le.preset"), "--pid", pid}).status,
+                  0);
+        ASSERT_EQ(cli.run({"search", "initial dump", "--size", "1", "--pid", pid}).status, 0);
+        ASSERT_EQ(cli.run({"search", "equal to", "--size", "1", "--pid", pid}).status, 0);
+        damage(folder);
+        const auto before = FolderFiles(folder);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"search", "known value", "3", "--size", "1", "--pid", pid},
+              std::vector<std::string>{"undo"}, std::vector<std::string>{"results"}}) {
+            const CliRun r = cli.run(args);
+            EXPECT_EQ(r.status, 1) << args[0];
+            EXPECT_NE(r.err.find(folder + "trawler-chain.txt cannot be used"), std::string::npos)
+                << r.err;
+            EXPECT_EQ(FolderFiles(folder), before) << args[0];
+        }
+        const CliRun r = cli.run(
+            {"search", "known value", "3", "--size", "1", "--compare-to", "0", "--pid", pid});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "step 1: 2 results\n");
+    }
+}
+
+// Two runs started together never make the same step: each goes on from what the other made, or
+// is told that the other is running.
+TEST(Cli, TwoRunsAtOnceNeverMakeTheSameStep) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    ASSERT_EQ(cli.run({"hook", "--preset", Preset("practice-le.preset"), "--pid", pid}).status, 0);
+    ASSERT_EQ(cli.run({"search", "initial dump", "--size", "1", "--pid", pid}).status, 0);
+    unsigned made = 1;
+    for (int round = 0; round < 10; ++round) {
+        std::vector<CliRun> runs(2);
+        std::vector<std::thread> threads;
+        for (int k = 0; k < 2; ++k) {
+            // The second starts a little later each round, 0 to 45 ms.
+            threads.emplace_back([&, k] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(k * round * 5));
+                runs[k] = cli.run({"search", "equal to", "--size", "1", "--pid", pid});
+            });
+        }
+        for (auto& t : threads) {
+            t.join();
+        }
+        std::set<std::string> steps;
+        for (const CliRun& r : runs) {
+            if (r.status == 0) {
+                EXPECT_TRUE(steps.insert(r.out.substr(0, r.out.find(':'))).second) << r.out;
+                ++made;
+            } else {
+                EXPECT_NE(r.err.find("Another search is running in the dump folder"),
+                          std::string::npos)
+                    << r.err;
+            }
+        }
+    }
+    ConfigData settings{};
+    (void)SetFieldText(settings.DumpFolder, cli.dir().file("Searches") + "/");
+    FakeHook fake;
+    SearchChain chain(fake.session, fake.ram, settings);
+    ASSERT_TRUE(chain.RestoreChain());
+    EXPECT_EQ(chain.Steps(), made);
 }
 
 TEST(Cli, BadArgumentsTouchNothing) {
