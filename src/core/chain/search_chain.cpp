@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -43,6 +44,21 @@ std::uint64_t CountBits(const std::vector<std::uint8_t>& bits) {
         n += static_cast<std::uint64_t>(std::popcount(b));
     }
     return n;
+}
+
+// Device, inode, size and change time: what tells a kept dump's file from any other.
+bool Identify(const std::string& path, std::uint64_t& device, std::uint64_t& inode,
+              std::uint64_t& size, std::uint64_t& modified) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return false;
+    }
+    device = st.st_dev;
+    inode = st.st_ino;
+    size = static_cast<std::uint64_t>(st.st_size);
+    modified = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+               static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+    return true;
 }
 
 // Moves a file without ever replacing one that is there.
@@ -183,6 +199,9 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         if (!SetFieldText(New.DumpPath, partDump) || !SetFieldText(New.MapPath, partMap)) {
             return Fail("Dump folder path too long. (CMD_CS_SEARCH)");
         }
+        if (p.FullProcess != 1) {
+            RamInfo_.NewData = std::move(spare_);  // a whole process is read back from its file
+        }
         New.DumpSize = DumpRAM(ram_, session_, RamInfo_);
         // A dump that could not be saved has been reported: no step can stand on it.
         if (New.DumpSize == 0 || FileLength(partDump) != static_cast<long long>(New.DumpSize)) {
@@ -223,7 +242,9 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         return true;
     };
     if (Search_.Type == SEARCH_INITIAL_DUMP) {
-        if (!commit()) {
+        const bool ok = commit();
+        KeepBuffers(ok && madeDump, false);
+        if (!ok) {
             return 0;
         }
         counter_ = New.DumpSize / Search_.Size;
@@ -241,17 +262,25 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         RamInfo_.Results.resize(bitsLength, 0);
         New.ResultCount = static_cast<std::uint32_t>(CountBits(RamInfo_.Results));
         const bool ok = commit();
+        KeepBuffers(ok && madeDump, false);
         FreeRamInfo(RamInfo_);
         return ok ? 1 : 0;
     }
     const std::string newPath(FieldText(New.DumpPath));
     const std::string oldPath(FieldText(RamInfo_.Old.DumpPath));
+    bool oldFromKept = false;
     if (RamInfo_.AccessMode == ACCESSMODE_ARRAY) {
         if (RamInfo_.NewData.empty() && LoadFile(dialogs, RamInfo_.NewData, newPath, 0) == 0) {
             dropParts();
             return 0;
         }
-        if (Search_.CompareTo != 0 && LoadFile(dialogs, RamInfo_.OldData, oldPath, 0) == 0) {
+        std::uint64_t device = 0, inode = 0, size = 0, modified = 0;
+        oldFromKept = Search_.CompareTo != 0 && !kept_.Data.empty() && kept_.Path == oldPath &&
+                      Identify(oldPath, device, inode, size, modified) && device == kept_.Device &&
+                      inode == kept_.Inode && size == kept_.Size && modified == kept_.Modified;
+        if (oldFromKept) {
+            RamInfo_.OldData = std::move(kept_.Data);
+        } else if (Search_.CompareTo != 0 && LoadFile(dialogs, RamInfo_.OldData, oldPath, 0) == 0) {
             dropParts();
             return 0;
         }
@@ -273,12 +302,14 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     }
     if (RamInfo_.Old.DumpSize != 0 && RamInfo_.Old.DumpSize != New.DumpSize) {
         dropParts();
+        KeepBuffers(false, oldFromKept);
         return Fail(
             "RAM dumps don't match in size. Are you trying to compare files of differnet size?");
     }
     New.ResultCount = 0;
     if (CodeSearch(Search_, RamInfo_, p.ByteOrder, control) == 0) {
         dropParts();  // cancelled: the chain stays as it was
+        KeepBuffers(false, oldFromKept);
         FreeRamInfo(RamInfo_);
         return 0;
     }
@@ -286,8 +317,35 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     if (ok) {
         counter_ = New.ResultCount;
     }
+    KeepBuffers(ok && madeDump, oldFromKept);
     FreeRamInfo(RamInfo_);
     return ok ? 1 : 0;
+}
+
+void SearchChain::KeepBuffers(bool committed, bool oldFromKept) {
+    if (RamInfo_.AccessMode != ACCESSMODE_ARRAY) {
+        return;
+    }
+    if (committed && !RamInfo_.NewData.empty()) {
+        const std::string path = DumpFileName(Folder(), Search_.Number);
+        KeptDump kept;
+        // Still staged means the step's renames are left to a later command: nothing to keep.
+        if (FileLength(StagedName(path)) < 0 &&
+            Identify(path, kept.Device, kept.Inode, kept.Size, kept.Modified)) {
+            kept.Data = std::move(RamInfo_.NewData);
+            kept.Path = path;
+            kept_ = std::move(kept);
+        }
+        // The dump compared with becomes the buffer the next dump is read into.
+        spare_ = std::move(RamInfo_.OldData.empty() ? RamInfo_.NewData : RamInfo_.OldData);
+        return;
+    }
+    if (oldFromKept && kept_.Data.empty()) {
+        kept_.Data = std::move(RamInfo_.OldData);
+    }
+    if (!RamInfo_.NewData.empty()) {
+        spare_ = std::move(RamInfo_.NewData);
+    }
 }
 
 bool SearchChain::SyncWithFolder(Need need, const std::string& where) {

@@ -86,4 +86,17 @@ class SearchChain {
     std::vector<std::uint32_t> stepSizes_;  // value size of each step, for the chain file
     bool followLatest_ = false;
     std::string chainProblem_;
+
+    // The newest step's dump, kept in memory so that the next step compares with it without
+    // reading its file back, and a spare buffer the next dump is read into: a step then touches
+    // no new memory. Kept only while the file it was saved as is unchanged.
+    struct KeptDump {
+        DumpBuffer Data;
+        std::string Path;
+        std::uint64_t Device = 0, Inode = 0, Size = 0, Modified = 0;
+    };
+    KeptDump kept_;
+    DumpBuffer spare_;
+    // Takes the step's buffers back from RamInfo_ before it is released.
+    void KeepBuffers(bool committed, bool oldFromKept);
 };

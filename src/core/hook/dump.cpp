@@ -106,15 +106,18 @@ std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64
     const Preset& p = session.CurrPreset;
     UserDialogs& dialogs = session.dialogs();
     const std::uint32_t size = p.RamSize;
-    // The buffer keeps its capacity between dumps: reading into fresh pages costs far more.
-    RamInfo.NewData.clear();
+    // A buffer handed in by the caller is reused as it is: reading into fresh pages, or zeroing
+    // them first, costs far more than the read.
     if (size == 0 || !Mapped(session.memory(), session.pid(), base, size)) {
         dialogs.error(ErrorText("Unable to dump RAM from process (DumpRAM, 1) -- Error %u",
                                 size == 0 ? EINVAL : EFAULT));
         return 0;
     }
     try {
-        RamInfo.NewData.resize(std::size_t{size} + 1);
+        if (RamInfo.NewData.size() != std::size_t{size} + 1) {
+            RamInfo.NewData.clear();
+            RamInfo.NewData.resize(std::size_t{size} + 1);
+        }
     } catch (const std::bad_alloc&) {
         dialogs.error(
             ErrorText("Unable to allocate ramdata memory (DumpRAM, 1) -- Error %u", ENOMEM));

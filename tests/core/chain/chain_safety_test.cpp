@@ -305,6 +305,21 @@ TEST(ChainSafety, AStepCommittedButNotRenamedIsFinished) {
     EXPECT_EQ(ReadText(f.chainFile()), ChainFileText({2, 2, {1, 1}, 0}));
 }
 
+// A long-lived chain compares with the dump it kept in memory only while that dump's file is the
+// one it saved: a step another run made over it is read from its file.
+TEST(ChainSafety, AKeptDumpServesOnlyWhileItsFileIsUnchanged) {
+    Folder f;
+    f.ram[0x10] = 3;
+    auto window = f.chain();
+    ASSERT_EQ(Search(*window, SEARCH_INITIAL_DUMP), 1);
+    f.ram[0x10] = 5;
+    auto other = f.chain();
+    ASSERT_EQ(Search(*other, SEARCH_INITIAL_DUMP), 1);  // a new chain, over step 1
+    ASSERT_EQ(Search(*window, SEARCH_EQUAL), 1) << f.h.dialogs.lastText();
+    EXPECT_EQ(window->LastSearch().Number, 2u);
+    EXPECT_EQ(window->ResultCounter(), 0x100u);  // 5 against 5, not against a stale 3
+}
+
 // Chain files of the first version (no check line) still go on.
 TEST(ChainSafety, FirstVersionChainFilesStillRead) {
     Folder f;
