@@ -123,6 +123,9 @@ void BM_Reference_RawRead(benchmark::State& state) {
     const std::size_t size = Bytes(state);
     Target target(size);
     std::vector<std::uint8_t> buffer(size - 1, 1);
+    iovec first{buffer.data(), buffer.size()};
+    iovec ram{reinterpret_cast<void*>(kRam), buffer.size()};
+    ::process_vm_readv(target.pid, &first, 1, &ram, 1, 0);  // the target's pages, made once
     for (auto _ : state) {
         iovec local{buffer.data(), buffer.size()};
         iovec remote{reinterpret_cast<void*>(kRam), buffer.size()};

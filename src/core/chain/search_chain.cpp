@@ -453,6 +453,9 @@ bool SearchChain::CommitStep(const std::string& partDump, const std::string& par
         record.Pending = 0;
         (void)WriteChainFile(path, record);
     }
+    if (number == 1) {
+        RemoveStepsFrom(folder, 2);  // the old chain's later steps belong to no chain now
+    }
     steps_ = number;
     stepSizes_ = std::move(sizes);
     selected_ = static_cast<int>(number);

@@ -85,6 +85,20 @@ bool FolderHasStepFiles(const std::string& folder) {
     return FileLength(SearchFileName(folder, 1)) >= 0;
 }
 
+void RemoveStepsFrom(const std::string& folder, unsigned first) {
+    for (unsigned k = first; k <= kMaxChainSteps; ++k) {
+        const std::string files[] = {SearchFileName(folder, k), DumpFileName(folder, k),
+                                     MapFileName(folder, k)};
+        bool any = false;
+        for (const std::string& file : files) {
+            any = ::unlink(file.c_str()) == 0 || errno != ENOENT || any;
+        }
+        if (!any) {
+            return;
+        }
+    }
+}
+
 void RemoveLeftovers(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {

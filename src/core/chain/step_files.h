@@ -20,6 +20,10 @@ std::string CheckStepFiles(const std::string& folder, const ChainRecord& record)
 // Whether the folder holds the search file of a first step (a chain without a chain file).
 bool FolderHasStepFiles(const std::string& folder);
 
+// Removes the files of steps from first on (an older chain's later steps, undone steps), up to the
+// first number that has none.
+void RemoveStepsFrom(const std::string& folder, unsigned first);
+
 // Removes what interrupted steps left: staged files and temporary files of processes that have
 // ended. Only while the folder lock is held.
 void RemoveLeftovers(const std::string& folder);

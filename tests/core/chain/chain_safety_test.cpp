@@ -282,6 +282,31 @@ TEST(ChainSafety, LeftoversOfInterruptedStepsAreRemoved) {
     }
 }
 
+// A new chain's first step, once made, removes the files of the old chain's later steps; a new
+// chain that fails leaves them.
+TEST(ChainSafety, ANewChainRemovesTheOldChainsLaterSteps) {
+    Folder f;
+    auto chain = f.chain();
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(Search(*chain, k == 0 ? SEARCH_INITIAL_DUMP : SEARCH_EQUAL), 1);
+    }
+    ASSERT_EQ(chain->CmdUndoSearch(), 1);  // step 4's files stay after an undo
+    EXPECT_TRUE(std::filesystem::exists(SearchFileName(f.folder(), 4)));
+    WriteText(f.folder() + "notes.txt", "x");
+    {
+        FileSizeLimit full(400);
+        EXPECT_EQ(Search(*chain, SEARCH_INITIAL_DUMP), 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(DumpFileName(f.folder(), 3)));
+    ASSERT_EQ(Search(*chain, SEARCH_INITIAL_DUMP), 1);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : f.files()) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "ram1.bin", "ram1.map", "search1.bin",
+                                               "trawler-chain.txt"}));
+}
+
 // A run stopped after the chain file named its step, before the step's files were renamed: the
 // next run finishes the step.
 TEST(ChainSafety, AStepCommittedButNotRenamedIsFinished) {
