@@ -202,6 +202,8 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         if (p.FullProcess != 1) {
             RamInfo_.NewData = std::move(spare_);  // a whole process is read back from its file
         }
+        // A later step lost in a crash costs only itself; a first step replaces the old chain's.
+        RamInfo_.DurableDump = number == 1;
         New.DumpSize = DumpRAM(ram_, session_, RamInfo_);
         // A dump that could not be saved has been reported: no step can stand on it.
         if (New.DumpSize == 0 || FileLength(partDump) != static_cast<long long>(New.DumpSize)) {

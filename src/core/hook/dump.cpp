@@ -131,7 +131,7 @@ std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64
         return 0;
     }
     SaveFile(dialogs, RamInfo.NewData.data(), size, std::string(FieldText(RamInfo.New.DumpPath)), 0,
-             nullptr);
+             nullptr, RamInfo.DurableDump);
     // A map that cannot be written only means the dump has no map.
     const std::vector<MapEntry> entries = WindowMap(p.GameSystem, RamInfo.New.ValueSize);
     if (FieldText(RamInfo.New.MapPath).empty()) {
@@ -218,7 +218,7 @@ std::uint32_t FullProcessDump(HookSession& session, RamInfoData& RamInfo, DumpSt
         dialogs.error("ProcessID no longer valid. Unable to read memory (DumpRAM, 1)");
         return 0;
     }
-    if (!dump.commit() || !map.commit()) {
+    if (!dump.commit(RamInfo.DurableDump) || !map.commit(RamInfo.DurableDump)) {
         const int error = dump.error() ? dump.error() : map.error();
         dialogs.error(ErrorText("Unable to write dump file (DumpRAM,2) -- Error %u",
                                 static_cast<unsigned>(error)));
@@ -230,6 +230,7 @@ std::uint32_t FullProcessDump(HookSession& session, RamInfoData& RamInfo, DumpSt
 }  // namespace
 
 int FreeRamInfo(RamInfoData& RamInfo) {
+    RamInfo.DurableDump = true;
     RamInfo.NewData = {};
     RamInfo.OldData = {};
     RamInfo.NewFile.reset();
