@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
+#include "core/base/popcount.h"
 #include "core/base/values.h"
 #include "core/chain/chain_file.h"
 #include "core/chain/folder_lock.h"
@@ -39,11 +39,7 @@ bool BitType(std::uint32_t type) {
 }
 
 std::uint64_t CountBits(const std::vector<std::uint8_t>& bits) {
-    std::uint64_t n = 0;
-    for (std::uint8_t b : bits) {
-        n += static_cast<std::uint64_t>(std::popcount(b));
-    }
-    return n;
+    return CountSetBits(bits.data(), bits.size());
 }
 
 // Device, inode, size and change time: what tells a kept dump's file from any other.
