@@ -565,16 +565,21 @@ bool SearchChain::RestoreChain() {
     chainProblem_.clear();
     const std::string folder = Folder();
     const std::string path = folder + kChainFileName;
-    // With the lock a step left half done is finished here; without it (a step is running) the
-    // chain is only read.
-    FolderLock lock(folder, "RestoreChain");
     ChainRecord record;
     std::string problem;
     ChainRead got = ReadChainFile(path, record, problem);
-    if (got == ChainRead::Ok && record.Pending != 0 && lock.held() &&
-        FinishStagedStep(folder, record.Pending, problem)) {
-        record.Pending = 0;
-        (void)WriteChainFile(path, record);
+    if (got == ChainRead::Ok && record.Pending != 0) {
+        // A step left half done is finished here when no command runs; reading alone never takes
+        // the lock, so it never keeps a step from starting.
+        FolderLock lock(folder, "RestoreChain");
+        if (lock.held()) {
+            got = ReadChainFile(path, record, problem);
+            if (got == ChainRead::Ok && record.Pending != 0 &&
+                FinishStagedStep(folder, record.Pending, problem)) {
+                record.Pending = 0;
+                (void)WriteChainFile(path, record);
+            }
+        }
     }
     if (got == ChainRead::Ok) {
         problem = CheckStepFiles(folder, record);
@@ -582,9 +587,6 @@ bool SearchChain::RestoreChain() {
     } else if (got == ChainRead::Missing && FolderHasStepFiles(folder)) {
         problem = "it is missing, but the folder holds the files of a chain";
         got = ChainRead::Damaged;
-    }
-    if (lock.held()) {
-        RemoveLeftovers(folder);
     }
     if (got != ChainRead::Ok) {
         if (got == ChainRead::Damaged) {
