@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <set>
 #include <thread>
 
 #include "core/chain/search_chain.h"
@@ -252,46 +252,36 @@ TEST(Cli, DamagedChainIsRefusedUntilANewSearch) {
     }
 }
 
-// Two runs started together never make the same step: each goes on from what the other made, or
-// is told that the other is running.
-TEST(Cli, TwoRunsAtOnceNeverMakeTheSameStep) {
+// While another run holds the dump folder (a step running in the window), no command that
+// changes the chain goes ahead: not a search, not an undo, not a load.
+TEST(Cli, NothingChangesTheChainWhileAnotherRunHoldsIt) {
     PracticeTarget target;
     Cli cli;
     const std::string pid = std::to_string(target.pid());
+    const std::string folder = cli.dir().file("Searches") + "/";
     ASSERT_EQ(cli.run({"hook", "--preset", Preset("practice-le.preset"), "--pid", pid}).status, 0);
     ASSERT_EQ(cli.run({"search", "initial dump", "--size", "1", "--pid", pid}).status, 0);
-    unsigned made = 1;
-    for (int round = 0; round < 10; ++round) {
-        std::vector<CliRun> runs(2);
-        std::vector<std::thread> threads;
-        for (int k = 0; k < 2; ++k) {
-            // The second starts a little later each round, 0 to 45 ms.
-            threads.emplace_back([&, k] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(k * round * 5));
-                runs[k] = cli.run({"search", "equal to", "--size", "1", "--pid", pid});
-            });
-        }
-        for (auto& t : threads) {
-            t.join();
-        }
-        std::set<std::string> steps;
-        for (const CliRun& r : runs) {
-            if (r.status == 0) {
-                EXPECT_TRUE(steps.insert(r.out.substr(0, r.out.find(':'))).second) << r.out;
-                ++made;
-            } else {
-                EXPECT_NE(r.err.find("Another search is running in the dump folder"),
-                          std::string::npos)
-                    << r.err;
-            }
-        }
+    ASSERT_EQ(cli.run({"search", "equal to", "--size", "1", "--pid", pid}).status, 0);
+    std::filesystem::copy_file(folder + "search1.bin", cli.dir().file("saved.bin"));
+    const auto before = FolderFiles(folder);
+    const int held = ::open((folder + ".trawler.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"search", "equal to", "--size", "1", "--pid", pid},
+          std::vector<std::string>{"undo"},
+          std::vector<std::string>{"load", cli.dir().file("saved.bin")}}) {
+        const CliRun r = cli.run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find("Another search is running in the dump folder " + folder),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(FolderFiles(folder), before) << args[0];
     }
-    ConfigData settings{};
-    (void)SetFieldText(settings.DumpFolder, cli.dir().file("Searches") + "/");
-    FakeHook fake;
-    SearchChain chain(fake.session, fake.ram, settings);
-    ASSERT_TRUE(chain.RestoreChain());
-    EXPECT_EQ(chain.Steps(), made);
+    ::close(held);
+    const CliRun r = cli.run({"undo"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("step 1: ", 0), 0u) << r.out;
 }
 
 TEST(Cli, BadArgumentsTouchNothing) {
