@@ -207,6 +207,13 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
             return 0;
         }
         madeDump = true;
+        // Cancelled while dumping: stop before the previous dump is read and the pass runs.
+        if (control.cancel && control.cancel->load()) {
+            dropParts();
+            KeepBuffers(false, false);
+            FreeRamInfo(RamInfo_);
+            return 0;
+        }
     } else {
         std::string chosen;
         if (!DoFileOpen(dialogs, chosen)) {
