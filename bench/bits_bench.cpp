@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/bits.h"
+#include "core/base/popcount.h"
 #include "core/base/values.h"
 
 namespace {
@@ -48,6 +49,16 @@ void BM_BitCountWords(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
 }
 BENCHMARK(BM_BitCountWords);
+
+// The whole array at once, with popcnt where the CPU has it.
+void BM_CountSetBits(benchmark::State& state) {
+    const auto bits = RandomBits();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CountSetBits(bits.data(), bits.size()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(BM_CountSetBits);
 
 void BM_GetBitFlagEveryCandidate(benchmark::State& state) {
     const auto bits = RandomBits();

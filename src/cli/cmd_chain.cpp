@@ -18,6 +18,10 @@ int CmdDump(Session& s, const Args& args) {
 int CmdUndo(Session& s, const Args& args) {
     SearchChain chain(*s.hook, *s.ram, *s.settings);
     chain.RestoreChain();
+    if (!chain.ChainProblem().empty()) {
+        s.dialogs.error(chain.ChainProblem());
+        return kFailed;
+    }
     const unsigned before = chain.Steps();
     if (before == 0)
         return Usage("the chain has no step to undo");

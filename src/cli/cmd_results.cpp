@@ -15,7 +15,11 @@ namespace {
 bool LoadResults(Session& s, ResultsList& list) {
     SearchChain chain(*s.hook, *s.ram, *s.settings);
     if (!chain.RestoreChain() || chain.Steps() == 0) {
-        std::fprintf(stderr, "trawler-cli: no search chain in %s\n", chain.Folder().c_str());
+        if (!chain.ChainProblem().empty()) {
+            s.dialogs.error(chain.ChainProblem());
+        } else {
+            std::fprintf(stderr, "trawler-cli: no search chain in %s\n", chain.Folder().c_str());
+        }
         return false;
     }
     return list.LoadResultsList(s.dialogs, chain.Folder(), chain.Steps()) > 0 || list.loaded();

@@ -179,6 +179,11 @@ int CmdSearch(Session& s, const Args& args) {
     chain.RestoreChain();
     const unsigned oldSteps = chain.Steps();
     const bool startOver = args.has("--new") || (args.has("--compare-to") && compareTo == 0);
+    // Going on from a chosen step needs a sound chain; starting over needs nothing of it.
+    if (args.has("--compare-to") && compareTo != 0 && !chain.ChainProblem().empty()) {
+        s.dialogs.error(chain.ChainProblem());
+        return kFailed;
+    }
     if (args.has("--compare-to") && compareTo > oldSteps) {
         return Usage("the chain has no step " + args.get("--compare-to"));
     }
@@ -188,6 +193,8 @@ int CmdSearch(Session& s, const Args& args) {
     }
     if (startOver || args.has("--compare-to")) {
         chain.SelectCompareTo(static_cast<int>(compareTo));
+    } else {
+        chain.CompareWithLatest();
     }
     const Preset& p = s.preset();
     if (p.HookType != HOOK_PROCESS) {

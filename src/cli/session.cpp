@@ -43,7 +43,8 @@ Session::Session() {
     const SettingsLocation where = LocateSettings(ProgramFolder(), XdgDirs::FromEnvironment());
     iniFile = where.INIFile;
     std::string problem;
-    LoadSettings(*settings, *defaults, where, ext.get(), &problem);
+    // There but unreadable: never saved over in this run.
+    iniUnreadable = LoadSettings(*settings, *defaults, where, ext.get(), &problem) == 2;
     if (!problem.empty()) {
         // A warning: the settings loaded, and the command goes on.
         std::fprintf(stderr, "trawler-cli: warning: %s\n", problem.c_str());
@@ -103,6 +104,11 @@ bool Session::StillHooked() {
 }
 
 bool Session::Save() {
+    if (iniUnreadable) {
+        std::fprintf(stderr, "trawler-cli: %s could not be read, so it is not saved over\n",
+                     iniFile.c_str());
+        return false;
+    }
     const int before = dialogs.Shown;
     SaveSettings(dialogs, *settings, iniFile, ext.get());
     return dialogs.Shown == before;

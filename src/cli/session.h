@@ -18,6 +18,7 @@ struct Session {
     std::unique_ptr<ConfigData> defaults = std::make_unique<ConfigData>();
     std::unique_ptr<PresetExts> ext = std::make_unique<PresetExts>();
     std::string iniFile;
+    bool iniUnreadable = false;
     LinuxProcessMemory memory;
     CliDialogs dialogs;
     NoHookEvents events;

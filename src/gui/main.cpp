@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
     const SettingsLocation where = LocateSettings(ProgramFolder(), XdgDirs::FromEnvironment());
     state->INIFile = where.INIFile;
     std::string problem;
-    LoadSettings(state->Settings, state->Defaults, where, &state->SettingsExt, &problem);
+    if (LoadSettings(state->Settings, state->Defaults, where, &state->SettingsExt, &problem) == 2) {
+        state->INIFile.clear();  // there but unreadable: never saved over in this run
+    }
 
     QtUserDialogs dialogs;
     LinuxProcessMemory memory;

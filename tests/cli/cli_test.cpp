@@ -1,8 +1,19 @@
 // trawler-cli as a user runs it, against the practice target.
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <thread>
 
 #include "cli/cli_runner.h"
 #include "core/chain/search_chain.h"
@@ -123,7 +134,7 @@ TEST(Cli, FailuresExitWithOne) {
     ::chmod(cli.file("Searches").c_str(), 0555);
     r = cli.run({"undo"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot remove step 2"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Unable to write the search chain file"), std::string::npos) << r.err;
     EXPECT_EQ(ReadBytes(chainFile), chain);
     ::chmod(cli.file("Searches").c_str(), 0755);
     cli.honourFileModes(false);
@@ -372,6 +383,89 @@ TEST(Cli, PointerPathPresetAcrossCommands) {
     r = cli.run({"write", "0x1002", "777", "--size", "2", "--pid", pid});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(target.value("coins"), 777u);
+}
+
+// Every file of the dump folder but the lock, with its bytes.
+std::map<std::string, std::vector<std::uint8_t>> FolderFiles(const std::string& folder) {
+    std::map<std::string, std::vector<std::uint8_t>> all;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().filename() != ".trawler.lock") {
+            all[e.path().filename().string()] = ReadBytes(e.path().string());
+        }
+    }
+    return all;
+}
+
+// A damaged chain is refused with a message naming its file and nothing changes; "--compare-to 0"
+// is the way to start over.
+TEST(Cli, DamagedChainIsRefusedUntilANewSearch) {
+    PracticeTarget target;
+    const std::string pid = std::to_string(target.pid());
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> damages = {
+        {"garbled",
+         [](const std::string& f) {
+             WriteBytes(f + "trawler-chain.txt", {'?', '\n'});
+         }},
+        {"search file missing",
+         [](const std::string& f) { std::filesystem::remove(f + "search2.bin"); }}};
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        Cli cli;
+        const std::string folder = cli.dir().file("Searches") + "/";
+        ASSERT_EQ(
+            cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+            0);
+        ASSERT_EQ(cli.run({"search", "initial dump", "--size", "1", "--pid", pid}).status, 0);
+        ASSERT_EQ(cli.run({"search", "equal to", "--size", "1", "--pid", pid}).status, 0);
+        damage(folder);
+        const auto before = FolderFiles(folder);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"search", "known value", "3", "--size", "1", "--pid", pid},
+              std::vector<std::string>{"undo"}, std::vector<std::string>{"results"}}) {
+            const CliRun r = cli.run(args);
+            EXPECT_EQ(r.status, 1) << args[0];
+            EXPECT_NE(r.err.find(folder + "trawler-chain.txt cannot be used"), std::string::npos)
+                << r.err;
+            EXPECT_EQ(FolderFiles(folder), before) << args[0];
+        }
+        const CliRun r = cli.run(
+            {"search", "known value", "3", "--size", "1", "--compare-to", "0", "--pid", pid});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "step 1: 2 results\n");
+    }
+}
+
+// While another run holds the dump folder (a step running in the window), no command that
+// changes the chain goes ahead: not a search, not an undo, not a load.
+TEST(Cli, NothingChangesTheChainWhileAnotherRunHoldsIt) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    const std::string folder = cli.dir().file("Searches") + "/";
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
+    ASSERT_EQ(cli.run({"search", "initial dump", "--size", "1", "--pid", pid}).status, 0);
+    ASSERT_EQ(cli.run({"search", "equal to", "--size", "1", "--pid", pid}).status, 0);
+    std::filesystem::copy_file(folder + "search1.bin", cli.dir().file("saved.bin"));
+    const auto before = FolderFiles(folder);
+    const int held = ::open((folder + ".trawler.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"search", "equal to", "--size", "1", "--pid", pid},
+          std::vector<std::string>{"undo"},
+          std::vector<std::string>{"load", cli.dir().file("saved.bin")}}) {
+        const CliRun r = cli.run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find("Another search is running in the dump folder " + folder),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(FolderFiles(folder), before) << args[0];
+    }
+    ::close(held);
+    const CliRun r = cli.run({"undo"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("step 1: ", 0), 0u) << r.out;
 }
 
 }  // namespace

@@ -118,8 +118,9 @@ class MainWindowTest : public QObject {
         QVERIFY(window.close());  // the program closes anyway
         QCOMPARE(dialogs.shown.size(), size_t{1});
         QCOMPARE(dialogs.shown[0].caption, std::string("Error"));
-        QVERIFY(dialogs.shown[0].text.rfind("Unable to write file (SaveStruct,2) -- Error ", 0) ==
-                0);
+        QCOMPARE(dialogs.shown[0].text, "The configuration file " + state->INIFile +
+                                            " was not saved: it is a folder, and it is not "
+                                            "replaced. (SaveSettings)");
     }
 
     void hexBoxTakesHexDigitsOnly() {

@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "core/base/fixed_text.h"
+#include "core/chain/search_chain.h"
 #include "core/platform/fake_process_memory.h"
 #include "core/platform/linux_process_memory.h"
 #include "core/platform/scripted_dialogs.h"
@@ -335,6 +336,43 @@ class SearchTabTest : public QObject {
         QVERIFY(FindControl<QLabel>(window.page(0), "HookState")
                     ->text()
                     .endsWith(QStringLiteral("DS RAM at 7F1200000020")));
+    }
+
+    // Steps another run (the command line) added are gone on from, never written over, and the
+    // Compare To list shows them.
+    void goesOnFromStepsAnotherRunMade() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid());
+        g.menu(CodeSearchTab::IDM_DEC);
+        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+        g.type("Value1", QStringLiteral("3"));
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        {
+            ScriptedDialogs dialogs;
+            NoHookEvents events;
+            auto settings = std::make_unique<ConfigData>(g.state->Settings);
+            HookSession session(g.memory, dialogs, events, settings->CurrPreset);
+            session.HookedProcess = g.state->Hook->HookedProcess;
+            QCOMPARE(session.InitHook(), 0);
+            RamAccess ram(session);
+            SearchChain other(session, ram, *settings);
+            QVERIFY(other.RestoreChain());
+            other.SelectCompareTo(static_cast<int>(other.Steps()));
+            QCOMPARE(other.CmdSearch({1, SEARCH_KNOWN, "3", "0", {}}), 1);
+            QCOMPARE(other.Steps(), 2u);
+        }
+        const std::string step2 = Bytes(SearchFileName(g.folder(), 2));
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1", "Search 2", "Search 3"}));
+        QCOMPARE(g.get<QComboBox>("CompareTo")->currentIndex(), 3);
+        QCOMPARE(Bytes(SearchFileName(g.folder(), 2)), step2);
+        QVERIFY(g.dialogs.shown.empty());
     }
 
     // A step's messages come from its worker and are shown by the window when it ends.

@@ -80,7 +80,8 @@ std::string TempNameFor(const std::string& path) {
 }
 
 // Writes the chunks to a new file beside path and renames it over path once it is safely on disk.
-WriteStep WriteFileAtomic(const std::string& path, std::span<const Chunk> chunks, int& error) {
+WriteStep WriteFileAtomic(const std::string& path, std::span<const Chunk> chunks, int& error,
+                          bool sync = true) {
     AtomicFile file;
     if (!file.open(path)) {
         error = file.error();
@@ -89,7 +90,7 @@ WriteStep WriteFileAtomic(const std::string& path, std::span<const Chunk> chunks
     for (const Chunk& chunk : chunks) {
         file.write(chunk.data, chunk.length);
     }
-    if (!file.commit()) {
+    if (!file.commit(sync)) {
         error = file.error();
         return WriteStep::Write;
     }
@@ -152,13 +153,13 @@ bool AtomicFile::write(const void* data, std::size_t length) {
     return true;
 }
 
-bool AtomicFile::commit() {
+bool AtomicFile::commit(bool sync) {
     if (fd_ < 0 || error_ != 0) {
         error_ = error_ ? error_ : EBADF;
         discard();
         return false;
     }
-    const bool ok = ::fsync(fd_) == 0 && ::close(fd_) == 0;
+    const bool ok = (!sync || ::fsync(fd_) == 0) && ::close(fd_) == 0;
     fd_ = -1;
     if (!ok || ::rename(temp_.c_str(), path_.c_str()) != 0) {
         error_ = errno;
@@ -212,10 +213,11 @@ int BrowseForFolder(UserDialogs& dialogs, std::string& path) {
 }
 
 std::size_t SaveFile(UserDialogs& dialogs, const void* data, std::size_t length,
-                     const std::string& path, std::size_t headerLength, const void* header) {
+                     const std::string& path, std::size_t headerLength, const void* header,
+                     bool sync) {
     const Chunk chunks[] = {{header, headerLength}, {data, length}};
     int error = 0;
-    const WriteStep step = WriteFileAtomic(path, chunks, error);
+    const WriteStep step = WriteFileAtomic(path, chunks, error, sync);
     if (!Report(dialogs, step, error, "Unable to open/create file (SaveFile,1) -- Error %u",
                 "Unable to write file (SaveFile,2) -- Error %u")) {
         return 0;

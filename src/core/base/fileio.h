@@ -25,7 +25,8 @@ int BrowseForFolder(UserDialogs& dialogs, std::string& path);
 
 // A header file: headerLength header bytes followed directly by the data.
 std::size_t SaveFile(UserDialogs& dialogs, const void* data, std::size_t length,
-                     const std::string& path, std::size_t headerLength, const void* header);
+                     const std::string& path, std::size_t headerLength, const void* header,
+                     bool sync = true);
 // Replaces data (and header when given) with what the file holds; returns the data length.
 std::size_t LoadFile(UserDialogs& dialogs, std::vector<std::uint8_t>& data, const std::string& path,
                      std::size_t headerLength, std::vector<std::uint8_t>* header = nullptr);
@@ -60,7 +61,8 @@ class AtomicFile {
     // Each returns false with error() set; the first failure sticks.
     bool open(const std::string& path);
     bool write(const void* data, std::size_t length);
-    bool commit();
+    // sync false skips the flush to disk: for a file whose loss in a crash costs nothing older.
+    bool commit(bool sync = true);
     int error() const { return error_; }
 
   private:

@@ -2,27 +2,28 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <new>
-#include <sstream>
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
+#include "core/base/popcount.h"
 #include "core/base/values.h"
+#include "core/chain/chain_file.h"
+#include "core/chain/folder_lock.h"
+#include "core/chain/step_files.h"
 #include "core/chain/value_input.h"
 #include "core/search/search_file.h"
 
 namespace {
 
-constexpr unsigned kMaxSteps = 100;
-constexpr const char* kChainFile = "trawler-chain.txt";
+constexpr unsigned kMaxSteps = kMaxChainSteps;
 
 bool ComparesWithEarlierStep(std::uint32_t type) {
     return type == SEARCH_GREATER || type == SEARCH_LESS || type == SEARCH_EQUAL ||
@@ -34,33 +35,23 @@ bool TakesValues(std::uint32_t type) {
 }
 
 std::uint64_t CountBits(const std::vector<std::uint8_t>& bits) {
-    std::uint64_t n = 0;
-    for (std::uint8_t b : bits) {
-        n += static_cast<std::uint64_t>(std::popcount(b));
-    }
-    return n;
+    return CountSetBits(bits.data(), bits.size());
 }
 
-// Only one step at a time may write into a dump folder, whoever runs it.
-class FolderLock {
-  public:
-    explicit FolderLock(const std::string& folder) {
-        fd_ = ::open((folder + ".trawler.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+// Device, inode, size and change time: what tells a kept dump's file from any other.
+bool Identify(const std::string& path, std::uint64_t& device, std::uint64_t& inode,
+              std::uint64_t& size, std::uint64_t& modified) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return false;
     }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    ~FolderLock() {
-        if (fd_ >= 0) {
-            ::close(fd_);  // drops the lock
-        }
-    }
-    bool held() const { return held_; }
-
-  private:
-    int fd_ = -1;
-    bool held_ = false;
-};
+    device = st.st_dev;
+    inode = st.st_ino;
+    size = static_cast<std::uint64_t>(st.st_size);
+    modified = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+               static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+    return true;
+}
 
 std::string UnreadableDump(const std::string& path, const std::string& why) {
     return "Unable to read dump file " + path + ": " + why + ". (CMD_CS_SEARCH)";
@@ -88,7 +79,13 @@ std::vector<std::string> SearchChain::CompareToEntries() const {
 void SearchChain::SelectCompareTo(int index) {
     if (index >= 0 && index <= static_cast<int>(steps_)) {
         selected_ = index;
+        followLatest_ = index > 0 && index == static_cast<int>(steps_);
     }
+}
+
+void SearchChain::CompareWithLatest() {
+    selected_ = static_cast<int>(steps_);
+    followLatest_ = true;
 }
 
 int SearchChain::Fail(const std::string& text) {
@@ -147,9 +144,18 @@ bool SearchChain::ReadValues(const SearchChoices& c) {
 int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     Search_ = {};
     FreeRamInfo(RamInfo_);
+    const std::string folder = Folder();
+    FolderLock lock(folder, "CMD_CS_SEARCH");
+    if (!lock.held()) {
+        return Fail(lock.problem());
+    }
+    const bool startsNew = c.Type == SEARCH_INITIAL_DUMP || (selected_ == 0 && !followLatest_);
+    if (!SyncWithFolder(startsNew ? Need::Nothing : Need::Selection, "CMD_CS_SEARCH")) {
+        return 0;
+    }
     Search_.Size = c.Size;
     Search_.Type = c.Type;
-    Search_.CompareTo = static_cast<std::uint32_t>(selected_);
+    Search_.CompareTo = static_cast<std::uint32_t>(startsNew ? 0 : selected_);
     Search_.Number = Search_.CompareTo == 0 ? 1 : steps_ + 1;
     if (c.Type == SEARCH_INITIAL_DUMP) {
         Search_.CompareTo = 0;
@@ -168,7 +174,6 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     RamInfo_.AccessMode = p.SearchAccess != ACCESS_AUTO
                               ? p.SearchAccess
                               : (p.FullProcess == 1 ? ACCESSMODE_FILE : ACCESSMODE_ARRAY);
-    const std::string folder = Folder();
     UserDialogs& dialogs = session_.dialogs();
     if (Search_.CompareTo != 0) {
         if (!LoadSearchFile(dialogs, SearchFileName(folder, Search_.CompareTo), RamInfo_.Old,
@@ -182,14 +187,9 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
                         "-byte values. Choose that size to compare with it. (CMD_CS_SEARCH)");
         }
     }
-    FolderLock lock(folder);
-    if (!lock.held()) {
-        return Fail("Another search is running in the dump folder " + folder +
-                    ". Wait for it to end. (CMD_CS_SEARCH)");
-    }
     const unsigned number = Search_.Number;
-    const std::string partDump = DumpFileName(folder, number) + ".part";
-    const std::string partMap = MapFileName(folder, number) + ".part";
+    const std::string partDump = StagedName(DumpFileName(folder, number));
+    const std::string partMap = StagedName(MapFileName(folder, number));
     DumpInfo& New = RamInfo_.New;
     New.DumpByteOrder = p.ByteOrder;
     New.ValueSize = Search_.Size;
@@ -197,17 +197,31 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     auto dropParts = [&] {
         std::remove(partDump.c_str());
         std::remove(partMap.c_str());
+        std::remove(StagedName(SearchFileName(folder, number)).c_str());
     };
     if (p.HookType == HOOK_PROCESS) {
         if (!SetFieldText(New.DumpPath, partDump) || !SetFieldText(New.MapPath, partMap)) {
             return Fail("Dump folder path too long. (CMD_CS_SEARCH)");
         }
+        if (p.FullProcess != 1) {
+            RamInfo_.NewData = std::move(spare_);  // a whole process is read back from its file
+        }
+        // A later step lost in a crash costs only itself; a first step replaces the old chain's.
+        RamInfo_.DurableDump = number == 1;
         New.DumpSize = DumpRAM(ram_, session_, RamInfo_);
-        if (New.DumpSize == 0) {
+        // A dump that could not be saved has been reported: no step can stand on it.
+        if (New.DumpSize == 0 || FileLength(partDump) != static_cast<long long>(New.DumpSize)) {
             dropParts();
             return 0;
         }
         madeDump = true;
+        // Cancelled while dumping: stop before the previous dump is read and the pass runs.
+        if (control.cancel && control.cancel->load()) {
+            dropParts();
+            KeepBuffers(false, false);
+            FreeRamInfo(RamInfo_);
+            return 0;
+        }
     } else {
         std::string chosen;
         if (!DoFileOpen(dialogs, chosen)) {
@@ -241,7 +255,9 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         return true;
     };
     if (Search_.Type == SEARCH_INITIAL_DUMP) {
-        if (!commit()) {
+        const bool ok = commit();
+        KeepBuffers(ok && madeDump, false);
+        if (!ok) {
             return 0;
         }
         counter_ = New.DumpSize / Search_.Size;
@@ -259,29 +275,37 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         RamInfo_.Results.resize(bitsLength, 0);
         New.ResultCount = static_cast<std::uint32_t>(CountBits(RamInfo_.Results));
         const bool ok = commit();
+        KeepBuffers(ok && madeDump, false);
         FreeRamInfo(RamInfo_);
         return ok ? 1 : 0;
     }
     const std::string newPath(FieldText(New.DumpPath));
     const std::string oldPath(FieldText(RamInfo_.Old.DumpPath));
+    bool oldFromKept = false;
     if (RamInfo_.AccessMode == ACCESSMODE_ARRAY) {
         if (RamInfo_.NewData.empty() && LoadFile(dialogs, RamInfo_.NewData, newPath, 0) == 0) {
             dropParts();
             return 0;
         }
-        if (Search_.CompareTo != 0 && LoadFile(dialogs, RamInfo_.OldData, oldPath, 0) == 0) {
+        std::uint64_t device = 0, inode = 0, size = 0, modified = 0;
+        oldFromKept = Search_.CompareTo != 0 && !kept_.Data.empty() && kept_.Path == oldPath &&
+                      Identify(oldPath, device, inode, size, modified) && device == kept_.Device &&
+                      inode == kept_.Inode && size == kept_.Size && modified == kept_.Modified;
+        if (oldFromKept) {
+            RamInfo_.OldData = std::move(kept_.Data);
+        } else if (Search_.CompareTo != 0 && LoadFile(dialogs, RamInfo_.OldData, oldPath, 0) == 0) {
             dropParts();
             return 0;
         }
     } else {
-        RamInfo_.NewFile.reset(std::fopen(newPath.c_str(), "rb"));
+        RamInfo_.NewFile.reset(std::fopen(newPath.c_str(), "rbe"));
         if (!RamInfo_.NewFile) {
             dropParts();
             return Fail(ErrorText("Unable to open ram dump (CMD_CS_SEARCH,2) -- Error %u",
                                   static_cast<unsigned>(errno)));
         }
         if (Search_.CompareTo != 0) {
-            RamInfo_.OldFile.reset(std::fopen(oldPath.c_str(), "rb"));
+            RamInfo_.OldFile.reset(std::fopen(oldPath.c_str(), "rbe"));
             if (!RamInfo_.OldFile) {
                 dropParts();
                 return Fail(ErrorText("Unable to open ram dump (CMD_CS_SEARCH,3) -- Error %u",
@@ -291,6 +315,7 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     }
     if (RamInfo_.Old.DumpSize != 0 && RamInfo_.Old.DumpSize != New.DumpSize) {
         dropParts();
+        KeepBuffers(false, oldFromKept);
         return Fail(
             "RAM dumps don't match in size. Are you trying to compare files of differnet size?");
     }
@@ -300,6 +325,7 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         const long long length = path.empty() ? 0 : FileLength(path);
         if (size != 0 && length < static_cast<long long>(size)) {
             dropParts();
+            KeepBuffers(false, oldFromKept);
             return Fail(UnreadableDump(path, length < 0
                                                  ? std::strerror(errno)
                                                  : "it holds " + std::to_string(length) +
@@ -313,6 +339,7 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     const int passed = CodeSearch(Search_, RamInfo_, p.ByteOrder, control, &fault);
     if (passed != 1) {
         dropParts();  // cancelled or unreadable: the chain stays as it was
+        KeepBuffers(false, oldFromKept);
         FreeRamInfo(RamInfo_);
         return passed == 0 ? 0
                            : Fail(UnreadableDump(fault.OldDump ? oldPath : newPath,
@@ -322,8 +349,104 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     if (ok) {
         counter_ = New.ResultCount;
     }
+    KeepBuffers(ok && madeDump, oldFromKept);
     FreeRamInfo(RamInfo_);
     return ok ? 1 : 0;
+}
+
+void SearchChain::KeepBuffers(bool committed, bool oldFromKept) {
+    if (RamInfo_.AccessMode != ACCESSMODE_ARRAY) {
+        return;
+    }
+    if (committed && !RamInfo_.NewData.empty()) {
+        const std::string path = DumpFileName(Folder(), Search_.Number);
+        KeptDump kept;
+        // Still staged means the step's renames are left to a later command: nothing to keep.
+        if (FileLength(StagedName(path)) < 0 &&
+            Identify(path, kept.Device, kept.Inode, kept.Size, kept.Modified)) {
+            kept.Data = std::move(RamInfo_.NewData);
+            kept.Path = path;
+            kept_ = std::move(kept);
+        }
+        // The dump compared with becomes the buffer the next dump is read into.
+        spare_ = std::move(RamInfo_.OldData.empty() ? RamInfo_.NewData : RamInfo_.OldData);
+        return;
+    }
+    if (oldFromKept && kept_.Data.empty()) {
+        kept_.Data = std::move(RamInfo_.OldData);
+    }
+    if (!RamInfo_.NewData.empty()) {
+        spare_ = std::move(RamInfo_.NewData);
+    }
+}
+
+bool SearchChain::SyncWithFolder(Need need, const std::string& where) {
+    const std::string folder = Folder();
+    const std::string path = folder + kChainFileName;
+    ChainRecord record;
+    std::string problem;
+    ChainRead got = ReadChainFile(path, record, problem);
+    if (got == ChainRead::Ok && record.Pending != 0) {
+        // The chain file already names this step: only its renames were left to do.
+        if (!FinishStagedStep(folder, record.Pending, problem)) {
+            Fail(problem + ". Nothing was changed. (" + where + ")");
+            return false;
+        }
+        record.Pending = 0;
+        (void)WriteChainFile(path, record);  // if this fails, the next command finishes it
+    }
+    if (got == ChainRead::Ok) {
+        problem = CheckStepFiles(folder, record);
+        got = problem.empty() ? ChainRead::Ok : ChainRead::Damaged;
+    } else if (got == ChainRead::Missing && FolderHasStepFiles(folder)) {
+        problem = "it is missing, but the folder holds the files of a chain";
+        got = ChainRead::Damaged;
+    }
+    RemoveLeftovers(folder);
+    if (got == ChainRead::Damaged) {
+        if (need != Need::Nothing) {
+            Fail("The search chain file " + path + " cannot be used: " + problem +
+                 ". Nothing was changed; choose \"New Search\" to start a new chain. (" + where +
+                 ")");
+            return false;
+        }
+        record = {};  // starting over: nothing of the damaged chain is used
+    } else if (got == ChainRead::Missing) {
+        record = {};
+    }
+    const int wanted = followLatest_ ? static_cast<int>(record.Steps) : selected_;
+    const bool gone = need == Need::Selection && wanted > static_cast<int>(record.Steps);
+    steps_ = record.Steps;
+    stepSizes_ = record.Sizes;
+    if (gone) {
+        selected_ = static_cast<int>(steps_);
+        followLatest_ = steps_ > 0;
+        Fail("Search " + std::to_string(wanted) +
+             " is no longer in the chain: another run has changed it. The Compare To list now "
+             "shows the chain as it is. (" +
+             where + ")");
+        return false;
+    }
+    selected_ = need == Need::Nothing ? selected_ : wanted;
+    return true;
+}
+
+bool SearchChain::CommitChain(unsigned steps, int selected, std::vector<std::uint32_t> sizes,
+                              const std::string& where) {
+    const std::string folder = Folder();
+    const std::string path = folder + kChainFileName;
+    ChainRecord record{steps, selected, std::move(sizes), 0};
+    if (!WriteChainFile(path, record)) {
+        const int error = errno;
+        Fail("Unable to write the search chain file " + path + ": " + std::strerror(error) +
+             " -- Error " + std::to_string(error) + ". The chain was not changed. (" + where + ")");
+        return false;
+    }
+    steps_ = record.Steps;
+    selected_ = record.Selected;
+    stepSizes_ = std::move(record.Sizes);
+    followLatest_ = selected_ > 0 && selected_ == static_cast<int>(steps_);
+    return true;
 }
 
 bool SearchChain::CommitStep(const std::string& partDump, const std::string& partMap) {
@@ -332,29 +455,43 @@ bool SearchChain::CommitStep(const std::string& partDump, const std::string& par
     DumpInfo header = RamInfo_.New;
     UserDialogs& dialogs = session_.dialogs();
     if (!partDump.empty()) {
-        const std::string dump = DumpFileName(folder, number);
-        const std::string map = MapFileName(folder, number);
-        if (std::rename(partDump.c_str(), dump.c_str()) != 0) {
-            Fail(ErrorText("Unable to open dump file (DumpRAM,1) -- Error %u",
-                           static_cast<unsigned>(errno)));
-            return false;
+        if (FileLength(partMap) < 0) {
+            header.HasMap = 0;  // an older step's map would not describe this dump
         }
-        if (std::rename(partMap.c_str(), map.c_str()) != 0) {
-            header.HasMap = 0;
-            std::remove(map.c_str());  // an older step's map would not describe this dump
-        }
-        (void)SetFieldText(header.DumpPath, dump);
-        (void)SetFieldText(header.MapPath, map);
+        (void)SetFieldText(header.DumpPath, DumpFileName(folder, number));
+        (void)SetFieldText(header.MapPath, MapFileName(folder, number));
     }
-    if (SaveSearchFile(dialogs, SearchFileName(folder, number), header, RamInfo_.Results) == 0) {
+    const std::string search = SearchFileName(folder, number);
+    if (SaveSearchFile(dialogs, StagedName(search), header, RamInfo_.Results) == 0) {
+        return false;
+    }
+    // The step is made by the chain file naming it; its files are put in place just after, or
+    // by the next command when this run is stopped in between.
+    const std::string path = folder + kChainFileName;
+    std::vector<std::uint32_t> sizes = stepSizes_;
+    sizes.resize(number - 1, Search_.Size);
+    sizes.push_back(Search_.Size);
+    ChainRecord record{number, static_cast<int>(number), sizes, number};
+    if (!WriteChainFile(path, record)) {
+        const int error = errno;
+        Fail("Unable to write the search chain file " + path + ": " + std::strerror(error) +
+             " -- Error " + std::to_string(error) + ". Step " + std::to_string(number) +
+             " was not made. (CMD_CS_SEARCH)");
         return false;
     }
     RamInfo_.New = header;
+    std::string problem;
+    if (FinishStagedStep(folder, number, problem)) {
+        record.Pending = 0;
+        (void)WriteChainFile(path, record);
+    }
+    if (number == 1) {
+        RemoveStepsFrom(folder, 2);  // the old chain's later steps belong to no chain now
+    }
     steps_ = number;
-    stepSizes_.resize(number - 1);
-    stepSizes_.push_back(Search_.Size);
+    stepSizes_ = std::move(sizes);
     selected_ = static_cast<int>(number);
-    WriteChainFile();
+    followLatest_ = true;
     return true;
 }
 
@@ -384,130 +521,152 @@ int SearchChain::CmdLoadSearch(std::uint32_t size) {
     if (!DoFileOpen(dialogs, path)) {
         return 0;
     }
-    if (!LoadSearchFile(dialogs, path, RamInfo_.Old, RamInfo_.Results)) {
+    const std::string folder = Folder();
+    FolderLock lock(folder, "Load Search");
+    if (!lock.held()) {
+        return Fail(lock.problem());
+    }
+    if (!SyncWithFolder(Need::Nothing, "Load Search")) {
         return 0;
     }
-    const std::string folder = Folder();
-    FolderLock lock(folder);
-    if (!lock.held()) {
-        return Fail("Another search is running in the dump folder " + folder +
-                    ". Wait for it to end. (Load Search)");
-    }
-    // A dump taken just before as step 1 stands in for the loaded search's dump when that one is
-    // gone; an existing file is never replaced.
-    RenameNoReplace(DumpFileName(folder, 1), std::string(FieldText(RamInfo_.Old.DumpPath)));
-    if (RamInfo_.Old.HasMap) {
-        RenameNoReplace(MapFileName(folder, 1), std::string(FieldText(RamInfo_.Old.MapPath)));
+    if (!LoadSearchFile(dialogs, path, RamInfo_.Old, RamInfo_.Results)) {
+        return 0;
     }
     // A dump under a later step's name would be overwritten by that step: it becomes step 1's.
     const std::string loadedDump(FieldText(RamInfo_.Old.DumpPath));
     const std::string loadedMap(FieldText(RamInfo_.Old.MapPath));
+    const std::string dump1 = DumpFileName(folder, 1), map1 = MapFileName(folder, 1);
     bool moved = false;
     for (unsigned k = 2; k <= kMaxSteps && !moved; ++k) {
         moved = loadedDump == DumpFileName(folder, k);
     }
-    const std::string dump1 = DumpFileName(folder, 1), map1 = MapFileName(folder, 1);
+    if (moved) {
+        (void)SetFieldText(RamInfo_.Old.DumpPath, dump1);
+        if (RamInfo_.Old.HasMap) {
+            (void)SetFieldText(RamInfo_.Old.MapPath, map1);
+        }
+    }
+    // The loaded bits keep their own length, so the file agrees with its header.
+    const std::string search = SearchFileName(folder, 1);
+    if (SaveSearchFile(dialogs, StagedName(search), RamInfo_.Old, RamInfo_.Results) == 0) {
+        return 0;
+    }
+    ChainRecord record{1, 1, {RamInfo_.Old.ValueSize}, 1};
+    const std::string chainPath = folder + kChainFileName;
+    if (!WriteChainFile(chainPath, record)) {
+        const int error = errno;
+        std::remove(StagedName(search).c_str());
+        return Fail("Unable to write the search chain file " + chainPath + ": " +
+                    std::strerror(error) + " -- Error " + std::to_string(error) +
+                    ". The chain was not changed. (Load Search)");
+    }
+    // Only the search file is staged: step 1's dump stays the old chain's until it is moved.
+    if (::rename(StagedName(search).c_str(), search.c_str()) == 0) {
+        record.Pending = 0;
+        (void)WriteChainFile(chainPath, record);
+    }
     if (moved) {
         if (std::rename(loadedDump.c_str(), dump1.c_str()) != 0) {
             return Fail(ErrorText("Unable to open dump file (Load Search) -- Error %u",
                                   static_cast<unsigned>(errno)));
         }
-        (void)SetFieldText(RamInfo_.Old.DumpPath, dump1);
-        if (RamInfo_.Old.HasMap && std::rename(loadedMap.c_str(), map1.c_str()) == 0) {
-            (void)SetFieldText(RamInfo_.Old.MapPath, map1);
+        if (RamInfo_.Old.HasMap) {
+            (void)std::rename(loadedMap.c_str(), map1.c_str());
         }
-    }
-    // The loaded bits keep their own length, so the file agrees with its header.
-    if (SaveSearchFile(dialogs, SearchFileName(folder, 1), RamInfo_.Old, RamInfo_.Results) == 0) {
-        if (moved) {
-            std::rename(dump1.c_str(), loadedDump.c_str());
-            if (FieldText(RamInfo_.Old.MapPath) == map1) {
-                std::rename(map1.c_str(), loadedMap.c_str());
-            }
+    } else {
+        // A dump taken just before as step 1 stands in for the loaded search's dump when that one
+        // is gone; an existing file is never replaced.
+        RenameNoReplace(dump1, loadedDump);
+        if (RamInfo_.Old.HasMap) {
+            RenameNoReplace(map1, loadedMap);
         }
-        return 0;
     }
     Search_.Size = size;
     steps_ = 1;
-    stepSizes_ = {RamInfo_.Old.ValueSize};
+    stepSizes_ = record.Sizes;
     selected_ = 1;
+    followLatest_ = true;
     counter_ = RamInfo_.Old.ResultCount;
-    WriteChainFile();
     FreeRamInfo(RamInfo_);
     return 1;
 }
 
 int SearchChain::CmdUndoSearch() {
+    const std::string folder = Folder();
+    FolderLock lock(folder, "Undo Search");
+    if (!lock.held()) {
+        return Fail(lock.problem());
+    }
+    if (!SyncWithFolder(Need::Chain, "Undo Search")) {
+        return 0;
+    }
     const unsigned n = steps_ + 1;
     Search_.Number = n;
     if (n <= 1) {
         return 0;
     }
-    if (n > 2) {
-        if (!LoadSearchHeader(session_.dialogs(), SearchFileName(Folder(), n - 2), RamInfo_.Old)) {
-            return 0;
-        }
-        counter_ = RamInfo_.Old.ResultCount;
-    } else {
-        counter_ = 0;
+    DumpInfo older{};
+    if (n > 2 && !LoadSearchHeader(session_.dialogs(), SearchFileName(folder, n - 2), older)) {
+        return 0;
     }
-    steps_ = n - 2;
-    stepSizes_.resize(steps_);
-    selected_ = static_cast<int>(n - 2);
-    WriteChainFile();
+    std::vector<std::uint32_t> sizes = stepSizes_;
+    sizes.resize(n - 2);
+    if (!CommitChain(n - 2, static_cast<int>(n - 2), std::move(sizes), "Undo Search")) {
+        return 0;
+    }
+    counter_ = n > 2 ? older.ResultCount : 0;
     FreeRamInfo(RamInfo_);
     return 1;
 }
 
-void SearchChain::WriteChainFile() {
-    std::ostringstream text;
-    text << "trawler-chain 1\nsteps " << steps_ << "\nselected " << selected_ << "\nsizes";
-    for (std::uint32_t s : stepSizes_) {
-        text << ' ' << s;
-    }
-    text << '\n';
-    const std::string data = text.str();
-    AtomicFile file;
-    // The chain file only helps a later run; a failure to write it is not worth a message.
-    if (file.open(Folder() + kChainFile) && file.write(data.data(), data.size())) {
-        file.commit();
-    }
-}
-
 bool SearchChain::RestoreChain() {
-    std::ifstream in(Folder() + kChainFile);
-    std::string magic, word;
-    int version = 0;
-    unsigned steps = 0;
-    int selected = 0;
-    if (!(in >> magic >> version) || magic != "trawler-chain" || version != 1 ||
-        !(in >> word >> steps) || word != "steps" || !(in >> word >> selected) ||
-        word != "selected" || !(in >> word) || word != "sizes" || steps > kMaxSteps ||
-        selected < 0 || selected > static_cast<int>(steps)) {
-        return false;
-    }
-    std::vector<std::uint32_t> sizes;
-    std::uint32_t s = 0;
-    while (sizes.size() < steps && in >> s) {
-        sizes.push_back(s);
-    }
-    if (sizes.size() != steps) {
-        return false;
-    }
-    for (unsigned k = 1; k <= steps; ++k) {
-        if (!FileExists(SearchFileName(Folder(), k))) {
-            return false;
+    chainProblem_.clear();
+    const std::string folder = Folder();
+    const std::string path = folder + kChainFileName;
+    ChainRecord record;
+    std::string problem;
+    ChainRead got = ReadChainFile(path, record, problem);
+    if (got == ChainRead::Ok && record.Pending != 0) {
+        // A step left half done is finished here when no command runs; reading alone never takes
+        // the lock, so it never keeps a step from starting.
+        FolderLock lock(folder, "RestoreChain");
+        if (lock.held()) {
+            got = ReadChainFile(path, record, problem);
+            if (got == ChainRead::Ok && record.Pending != 0 &&
+                FinishStagedStep(folder, record.Pending, problem)) {
+                record.Pending = 0;
+                (void)WriteChainFile(path, record);
+            }
         }
     }
-    steps_ = steps;
-    selected_ = selected;
-    stepSizes_ = std::move(sizes);
+    if (got == ChainRead::Ok) {
+        problem = CheckStepFiles(folder, record);
+        got = problem.empty() ? ChainRead::Ok : ChainRead::Damaged;
+    } else if (got == ChainRead::Missing && FolderHasStepFiles(folder)) {
+        problem = "it is missing, but the folder holds the files of a chain";
+        got = ChainRead::Damaged;
+    }
+    if (got != ChainRead::Ok) {
+        if (got == ChainRead::Damaged) {
+            chainProblem_ = "The search chain file " + path + " cannot be used: " + problem +
+                            ". Choose \"New Search\" to start a new chain.";
+        }
+        steps_ = 0;
+        selected_ = 0;
+        stepSizes_.clear();
+        followLatest_ = false;
+        return false;
+    }
+    steps_ = record.Steps;
+    selected_ = record.Selected;
+    stepSizes_ = std::move(record.Sizes);
+    followLatest_ = selected_ > 0 && selected_ == static_cast<int>(steps_);
     // The counter shows the last step's count, as it did when that step ended: an initial dump
     // keeps a count of 0 beside its full bit array.
     DumpInfo last{};
     std::vector<std::uint8_t> bits;
     if (steps_ > 0 &&
-        LoadSearchFile(session_.dialogs(), SearchFileName(Folder(), steps_), last, bits)) {
+        LoadSearchFile(session_.dialogs(), SearchFileName(folder, steps_), last, bits)) {
         counter_ = last.ResultCount != 0 ? last.ResultCount : CountBits(bits);
     }
     return true;

@@ -25,10 +25,13 @@ struct SearchChoices {
 };
 
 // A chain of search steps in the dump folder: "ram%u.bin", "ram%u.map" and "search%u.bin" per
-// step. The Compare To list is its visible record: "New Search", then "Search k" per step. The
-// commands report through UserDialogs with the program's own texts and stop at the first failure.
-// A step's files are made under temporary names and put in place only when it succeeds, so a
-// failed or cancelled step leaves the chain and its files as they were.
+// step, and the chain file that lists them. The Compare To list is its visible record: "New
+// Search", then "Search k" per step. The commands report through UserDialogs with the program's
+// own texts and stop at the first failure.
+// Every command that changes the chain takes the folder lock first and then reads the chain file,
+// so it goes on from what another run left there. A step's files are staged under ".part" names
+// and become the step with one rename of the chain file; a failed, cancelled or killed step leaves
+// the chain and its files as they were.
 class SearchChain {
   public:
     SearchChain(HookSession& session, RamAccess& ram, const ConfigData& Settings)
@@ -37,7 +40,9 @@ class SearchChain {
     // The Compare To list: entry 0 "New Search", entry k "Search k".
     std::vector<std::string> CompareToEntries() const;
     int CompareToSelection() const { return selected_; }
+    // The last entry means "the newest step", which follows steps made meanwhile by another run.
     void SelectCompareTo(int index);
+    void CompareWithLatest();
     unsigned Steps() const { return steps_; }
     // The Results counter, empty until a command sets it.
     std::optional<std::uint64_t> ResultCounter() const { return counter_; }
@@ -50,17 +55,25 @@ class SearchChain {
     int CmdUndoSearch();
 
     // Reads the chain file the dump folder keeps, so a chain goes on after a restart or from
-    // another front end. False when there is none or it does not match the files.
+    // another front end. False when there is none, or it is damaged: ChainProblem() then says how.
     bool RestoreChain();
+    const std::string& ChainProblem() const { return chainProblem_; }
 
     std::string Folder() const;
 
   private:
+    enum class Need { Nothing, Chain, Selection };
     int Fail(const std::string& text);
     bool ReadValues(const SearchChoices& choices);
-    void WriteChainFile();
-    // Puts the step's files in place and records it in the list.
+    // Under the lock: reads the chain file, finishes a committed step's renames, drops what
+    // interrupted steps left, and takes the chain as the folder has it. A damaged chain is
+    // refused with a message unless the command starts a new one.
+    bool SyncWithFolder(Need need, const std::string& where);
+    // Makes number the newest step: stages its search file, commits the chain file, then puts the
+    // staged files in place.
     bool CommitStep(const std::string& partDump, const std::string& partMap);
+    bool CommitChain(unsigned steps, int selected, std::vector<std::uint32_t> sizes,
+                     const std::string& where);
 
     HookSession& session_;
     RamAccess& ram_;
@@ -71,4 +84,19 @@ class SearchChain {
     int selected_ = 0;
     std::optional<std::uint64_t> counter_;
     std::vector<std::uint32_t> stepSizes_;  // value size of each step, for the chain file
+    bool followLatest_ = false;
+    std::string chainProblem_;
+
+    // The newest step's dump, kept in memory so that the next step compares with it without
+    // reading its file back, and a spare buffer the next dump is read into: a step then touches
+    // no new memory. Kept only while the file it was saved as is unchanged.
+    struct KeptDump {
+        DumpBuffer Data;
+        std::string Path;
+        std::uint64_t Device = 0, Inode = 0, Size = 0, Modified = 0;
+    };
+    KeptDump kept_;
+    DumpBuffer spare_;
+    // Takes the step's buffers back from RamInfo_ before it is released.
+    void KeepBuffers(bool committed, bool oldFromKept);
 };

@@ -106,15 +106,18 @@ std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64
     const Preset& p = session.CurrPreset;
     UserDialogs& dialogs = session.dialogs();
     const auto size = static_cast<std::uint32_t>(WindowDumpSize(p));
-    // The buffer keeps its capacity between dumps: reading into fresh pages costs far more.
-    RamInfo.NewData.clear();
+    // A buffer handed in by the caller is reused as it is: reading into fresh pages, or zeroing
+    // them first, costs far more than the read.
     if (p.RamSize == 0 || !Mapped(session.memory(), session.pid(), base, size)) {
         dialogs.error(ErrorText("Unable to dump RAM from process (DumpRAM, 1) -- Error %u",
                                 p.RamSize == 0 ? EINVAL : EFAULT));
         return 0;
     }
     try {
-        RamInfo.NewData.resize(std::size_t{size} + 1);
+        if (RamInfo.NewData.size() != std::size_t{size} + 1) {
+            RamInfo.NewData.clear();
+            RamInfo.NewData.resize(std::size_t{size} + 1);
+        }
     } catch (const std::bad_alloc&) {
         dialogs.error(
             ErrorText("Unable to allocate ramdata memory (DumpRAM, 1) -- Error %u", ENOMEM));
@@ -128,7 +131,7 @@ std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64
         return 0;
     }
     SaveFile(dialogs, RamInfo.NewData.data(), size, std::string(FieldText(RamInfo.New.DumpPath)), 0,
-             nullptr);
+             nullptr, RamInfo.DurableDump);
     // A map that cannot be written only means the dump has no map.
     const std::vector<MapEntry> entries = WindowMap(p.GameSystem, RamInfo.New.ValueSize);
     if (FieldText(RamInfo.New.MapPath).empty()) {
@@ -226,7 +229,7 @@ std::uint32_t FullProcessDump(HookSession& session, RamInfoData& RamInfo, DumpSt
         dialogs.error("ProcessID no longer valid. Unable to read memory (DumpRAM, 1)");
         return 0;
     }
-    if (!dump.commit() || !map.commit()) {
+    if (!dump.commit(RamInfo.DurableDump) || !map.commit(RamInfo.DurableDump)) {
         const int error = dump.error() ? dump.error() : map.error();
         dialogs.error(ErrorText("Unable to write dump file (DumpRAM,2) -- Error %u",
                                 static_cast<unsigned>(error)));
@@ -255,6 +258,7 @@ std::uint64_t DumpSize(HookSession& session) {
 }
 
 int FreeRamInfo(RamInfoData& RamInfo) {
+    RamInfo.DurableDump = true;
     RamInfo.NewData = {};
     RamInfo.OldData = {};
     RamInfo.NewFile.reset();

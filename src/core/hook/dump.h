@@ -51,6 +51,9 @@ struct RamInfoData {
     std::uint32_t MapSize = 0;
     DumpInfo Old{};
     DumpInfo New{};
+    // Whether the dump must be on disk when DumpRAM returns: not for a step whose loss in a crash
+    // would cost nothing older.
+    bool DurableDump = true;
 };
 
 // Releases everything but AccessMode.

@@ -6,7 +6,7 @@
 namespace {
 
 constexpr char kMagic[4] = {'T', 'R', 'W', 'X'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = EXT_BLOCK_VERSION;
 constexpr std::size_t kHeader = 12;  // magic, version, length
 
 template <typename T>
@@ -103,6 +103,16 @@ std::vector<std::uint8_t> EncodeExtBlock(const std::vector<ExtEntry>& entries) {
     Put<std::uint32_t>(block, static_cast<std::uint32_t>(body.size()));
     block.insert(block.end(), body.begin(), body.end());
     return block;
+}
+
+std::size_t ExtBlockFrame(std::string_view bytes, std::uint32_t& version) {
+    if (bytes.size() < kHeader || std::memcmp(bytes.data(), kMagic, 4) != 0) {
+        return 0;
+    }
+    Reader header(bytes.substr(4, 8));
+    version = header.get<std::uint32_t>();
+    const auto length = header.get<std::uint32_t>();
+    return length <= bytes.size() - kHeader ? kHeader + length : 0;
 }
 
 std::string DecodeExtBlock(std::string_view bytes, std::vector<ExtEntry>& entries) {

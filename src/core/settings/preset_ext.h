@@ -35,6 +35,8 @@ struct PresetExt {
 struct PresetExts {
     PresetExt CurrPreset;
     std::array<PresetExt, MAX_PRESETS> Presets;
+    // Blocks of versions this program cannot read, kept as they were to be written back.
+    std::vector<std::uint8_t> Unknown;
 };
 
 // Empty when ext can be stored, else why not.
@@ -55,6 +57,10 @@ struct ExtEntry {
     PresetExt Ext;
 };
 std::vector<std::uint8_t> EncodeExtBlock(const std::vector<ExtEntry>& entries);
+// The length of the block bytes start with (header included) and its version, or 0 when they do
+// not start with a whole block.
+std::size_t ExtBlockFrame(std::string_view bytes, std::uint32_t& version);
+constexpr std::uint32_t EXT_BLOCK_VERSION = 1;
 // Empty when the bytes are one well-formed block, else what is wrong with them.
 std::string DecodeExtBlock(std::string_view bytes, std::vector<ExtEntry>& entries);
 

@@ -1,9 +1,11 @@
 #include "core/settings/settings_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,14 +31,15 @@ bool IsWritableFolder(std::string_view folder) {
 // The block is small; anything larger is not ours.
 constexpr std::size_t kMaxExtBlock = 1 << 20;
 
-// Reads at most sizeof(ConfigData) bytes into a zeroed record, and what follows into tail; false
-// when the file cannot be opened or read, so that an unreadable file counts as missing.
-bool ReadConfigFile(const std::string& path, ConfigData& Settings, std::string& tail) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+// Reads at most sizeof(ConfigData) bytes into a zeroed record, and what follows into tail. 0, or
+// the error that kept the file from being read (ENOENT when there is none).
+int ReadConfigFile(const std::string& path, ConfigData& Settings, std::string& tail) {
+    std::FILE* f = std::fopen(path.c_str(), "rbe");
     if (!f) {
-        return false;
+        return errno;
     }
     std::memset(&Settings, 0, sizeof Settings);
+    errno = 0;
     const std::size_t got = std::fread(&Settings, 1, sizeof Settings, f);
     tail.clear();
     struct stat st {};
@@ -47,21 +50,43 @@ bool ReadConfigFile(const std::string& path, ConfigData& Settings, std::string& 
         tail.resize(static_cast<std::size_t>(std::min<std::uint64_t>(rest, kMaxExtBlock + 1)));
         tail.resize(std::fread(tail.data(), 1, tail.size(), f));
     }
-    const bool failed = std::ferror(f) != 0;
+    const int error = std::ferror(f) != 0 ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(f);
-    if (failed) {
+    if (error != 0) {
         std::memset(&Settings, 0, sizeof Settings);
         tail.clear();
     }
-    return !failed;
+    return error;
 }
 
-// Takes the block's entries for the presets whose records still carry them.
+std::string SystemError(int error) {
+    return std::string(std::strerror(error)) + " -- Error " + std::to_string(error);
+}
+
+// Takes the block's entries for the presets whose records still carry them. Blocks of a version
+// this program does not know are kept whole in ext.Unknown, to be written back.
 void ApplyExtBlock(const ConfigData& Settings, const std::string& tail, PresetExts& ext,
                    std::string* problem) {
     std::vector<ExtEntry> entries;
-    std::string why = tail.size() > kMaxExtBlock ? std::string("it is larger than any we write")
-                                                 : DecodeExtBlock(tail, entries);
+    std::vector<std::uint8_t> unknown;
+    std::uint32_t unknownVersion = 0;
+    std::string why;
+    if (tail.size() > kMaxExtBlock) {
+        why = "it is larger than any we write";
+    }
+    for (std::string_view rest = tail; why.empty() && !rest.empty();) {
+        std::uint32_t version = 0;
+        const std::size_t frame = ExtBlockFrame(rest, version);
+        if (frame == 0 || version == EXT_BLOCK_VERSION) {
+            std::vector<ExtEntry> read;
+            why = DecodeExtBlock(frame == 0 ? rest : rest.substr(0, frame), read);
+            entries.insert(entries.end(), read.begin(), read.end());
+        } else {
+            unknown.insert(unknown.end(), rest.begin(), rest.begin() + frame);
+            unknownVersion = version;
+        }
+        rest.remove_prefix(frame == 0 ? rest.size() : frame);
+    }
     if (!why.empty()) {
         if (problem) {
             *problem = "The extension block at the end of the configuration file was ignored (" +
@@ -71,6 +96,14 @@ void ApplyExtBlock(const ConfigData& Settings, const std::string& tail, PresetEx
         }
         return;
     }
+    if (!unknown.empty() && problem) {
+        *problem = "The extension block at the end of the configuration file has version " +
+                   std::to_string(unknownVersion) +
+                   ", which this program does not know. It is "
+                   "kept and written back as it is; the presets it describes show as \"Static\" "
+                   "at 0 here. (LoadSettings)";
+    }
+    ext.Unknown = std::move(unknown);
     for (ExtEntry& entry : entries) {
         const bool current = entry.Slot == CURRENT_SLOT;
         const Preset& record = current ? Settings.CurrPreset : Settings.Presets[entry.Slot];
@@ -117,9 +150,19 @@ int LoadSettings(ConfigData& Settings, ConfigData& Defaults, const SettingsLocat
     }
     int result = 0;
     std::string tail;
-    if (!ReadConfigFile(where.INIFile, Settings, tail)) {
+    if (const int error = ReadConfigFile(where.INIFile, Settings, tail); error != 0) {
         std::memcpy(&Settings, &Defaults, sizeof Settings);
         result = 1;
+        if (error != ENOENT) {
+            // A file that is there but cannot be read holds someone's presets: never replaced.
+            result = 2;
+            if (problem) {
+                *problem = "The configuration file " + where.INIFile +
+                           " cannot be read: " + SystemError(error) +
+                           ". The built-in settings are used, and nothing is saved to it while "
+                           "the program runs. (LoadSettings)";
+            }
+        }
     } else if (ext && !tail.empty()) {
         ApplyExtBlock(Settings, tail, *ext, problem);
     }
@@ -149,6 +192,25 @@ int LoadSettings(ConfigData& Settings, ConfigData& Defaults, const SettingsLocat
 
 int SaveSettings(UserDialogs& dialogs, const ConfigData& Settings, const std::string& INIFile,
                  const PresetExts* ext) {
+    if (INIFile.empty()) {
+        return 0;  // the load found a file it could not read, and said so
+    }
+    // Whatever is there must at least be a file this program could have read.
+    struct stat st {};
+    if (::lstat(INIFile.c_str(), &st) == 0) {
+        const int fd = S_ISREG(st.st_mode) ? ::open(INIFile.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        const int error = S_ISREG(st.st_mode) ? errno : EISDIR;
+        if (fd < 0) {
+            dialogs.error("The configuration file " + INIFile + " was not saved: " +
+                          (S_ISDIR(st.st_mode) ? "it is a folder"
+                           : S_ISREG(st.st_mode)
+                               ? "the file there cannot be read (" + SystemError(error) + ")"
+                               : "it is not a plain file") +
+                          ", and it is not replaced. (SaveSettings)");
+            return 0;
+        }
+        ::close(fd);
+    }
     const std::filesystem::path folder = std::filesystem::path(INIFile).parent_path();
     if (!folder.empty()) {
         MakeFolders(folder.string());
@@ -166,7 +228,11 @@ int SaveSettings(UserDialogs& dialogs, const ConfigData& Settings, const std::st
         }
     }
     // Without extended presets the file is the bare record, as it always was.
-    SaveStruct(dialogs, &Settings, sizeof Settings, INIFile,
-               entries.empty() ? std::vector<std::uint8_t>{} : EncodeExtBlock(entries));
+    std::vector<std::uint8_t> tail =
+        entries.empty() ? std::vector<std::uint8_t>{} : EncodeExtBlock(entries);
+    if (ext) {
+        tail.insert(tail.end(), ext->Unknown.begin(), ext->Unknown.end());
+    }
+    SaveStruct(dialogs, &Settings, sizeof Settings, INIFile, tail);
     return 0;
 }

@@ -24,14 +24,17 @@ struct XdgDirs {
 // program folder is empty when the program's own path is unknown: then both are relative.
 SettingsLocation LocateSettings(std::string_view programFolder, const XdgDirs& xdg);
 
-// 0 when the configuration file was read, 1 when the built-in defaults were taken. A short file
-// leaves the rest of Settings zero. Bytes beyond the record are the presets' extension block: it
-// fills ext when given; a damaged block is ignored whole and problem says why, while the record
-// still loads.
+// 0 when the configuration file was read, 1 when there is none and the built-in defaults were
+// taken, 2 when it is there but cannot be read: the defaults are taken, problem says why, and the
+// caller must not save over it (SaveSettings with an empty path). A short file leaves the rest of
+// Settings zero. Bytes beyond the record are the presets' extension block: it fills ext when
+// given; a damaged block is ignored whole and problem says why, while the record still loads; a
+// block of an unknown version is kept in ext to be written back unchanged.
 int LoadSettings(ConfigData& Settings, ConfigData& Defaults, const SettingsLocation& where,
                  PresetExts* ext = nullptr, std::string* problem = nullptr);
 
 // Writes the whole record to INIFile, creating its folder, followed by the extension block when a
-// preset has one; 0 always, failures are reported.
+// preset has one; 0 always, failures are reported. An empty INIFile saves nothing; a file there
+// that cannot be read, or no plain file, is reported and left as it is.
 int SaveSettings(UserDialogs& dialogs, const ConfigData& Settings, const std::string& INIFile,
                  const PresetExts* ext = nullptr);

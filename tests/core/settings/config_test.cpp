@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -186,12 +188,57 @@ TEST(SettingsFile, ShortAndLongFiles) {
     EXPECT_EQ(c->Settings.CheatButton, 0xFFFFFFFFu);
 }
 
-TEST(SettingsFile, UnreadableFileTakesDefaults) {
-    TempDir dir;
-    auto c = MakeConfigs();
-    std::filesystem::create_directory(dir.path() / "Trw.cfg");  // opens, cannot be read
-    EXPECT_EQ(LoadSettings(c->Settings, c->Defaults, In(dir)), 1);
-    EXPECT_EQ(std::memcmp(&c->Settings, &c->Defaults, sizeof(ConfigData)), 0);
+// A Trw.cfg that is there but cannot be read holds someone's presets: it is reported, the
+// defaults are used, and no save replaces it.
+TEST(SettingsFile, UnreadableFileIsReportedAndNeverReplaced) {
+    {
+        TempDir dir;
+        ScriptedDialogs dialogs;
+        auto c = MakeConfigs();
+        std::filesystem::create_directory(dir.path() / "Trw.cfg");  // opens, cannot be read
+        std::string problem;
+        EXPECT_EQ(LoadSettings(c->Settings, c->Defaults, In(dir), nullptr, &problem), 2);
+        EXPECT_EQ(std::memcmp(&c->Settings, &c->Defaults, sizeof(ConfigData)), 0);
+        EXPECT_NE(problem.find("cannot be read: Is a directory"), std::string::npos) << problem;
+        SaveSettings(dialogs, c->Settings, In(dir).INIFile);
+        EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Trw.cfg"));
+        EXPECT_NE(dialogs.lastText().find("it is a folder"), std::string::npos)
+            << dialogs.lastText();
+    }
+    {
+        // Mode 000 in a folder anyone may write, tried as an ordinary user.
+        TempDir dir;
+        ScriptedDialogs dialogs;
+        auto c = MakeConfigs();
+        LoadSettings(c->Settings, c->Defaults, In(dir));
+        c->Settings.Presets[7].RamSize = 0x1234;
+        SaveSettings(dialogs, c->Settings, In(dir).INIFile);
+        const auto before = ReadBytes(In(dir).INIFile);
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+        std::filesystem::permissions(In(dir).INIFile, std::filesystem::perms::none);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                ::_exit(9);
+            }
+            ScriptedDialogs d;
+            auto mine = MakeConfigs();
+            std::string problem;
+            const int loaded =
+                LoadSettings(mine->Settings, mine->Defaults, In(dir), nullptr, &problem);
+            SaveSettings(d, mine->Settings, In(dir).INIFile);
+            const bool said =
+                problem.find("Permission denied") != std::string::npos && !d.lastText().empty();
+            ::_exit(loaded == 2 && said ? 0 : 1 + loaded);
+        }
+        ASSERT_GT(child, 0);
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::filesystem::permissions(In(dir).INIFile, std::filesystem::perms::owner_read);
+        EXPECT_EQ(ReadBytes(In(dir).INIFile), before);
+    }
 }
 
 TEST(SettingsFile, HostileFileIsReadSafely) {

@@ -185,6 +185,34 @@ TEST_F(ConfigFile, DamagedBlockIsIgnoredAndSettingsStillLoad) {
     EXPECT_FALSE(again->Ext.CurrPreset.used());
 }
 
+// A block written by a later version is kept byte for byte, beside the presets of this one.
+TEST_F(ConfigFile, UnknownVersionBlockIsWrittenBackUnchanged) {
+    auto c = load();
+    std::vector<std::uint8_t> file = save(*c);
+    const std::vector<std::uint8_t> later = {'T', 'R', 'W', 'X', 2, 0, 0, 0, 6,
+                                             0,   0,   0,   1,   2, 3, 4, 5, 6};
+    file.insert(file.end(), later.begin(), later.end());
+    WriteBytes(where.INIFile, file);
+
+    std::string problem;
+    auto again = load(&problem);
+    EXPECT_EQ(again->loaded, 0);
+    EXPECT_NE(problem.find("has version 2, which this program does not know. It is kept"),
+              std::string::npos)
+        << problem;
+    EXPECT_EQ(save(*again), file);
+
+    MarkExtended(again->Settings.Presets[3]);
+    again->Settings.Presets[3].HookType = HOOK_PROCESS;
+    again->Ext.Presets[3] = ModuleOffset();
+    const std::vector<std::uint8_t> both = save(*again);
+    EXPECT_TRUE(std::equal(later.rbegin(), later.rend(), both.rbegin()));
+    auto third = load(&problem);
+    EXPECT_EQ(third->Ext.Presets[3], ModuleOffset());
+    EXPECT_EQ(third->Ext.Unknown, later);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 TEST(ExtBlock, PresetFileRoundTripsAndRefusesAnythingElse) {
     TempDir dir;
     ScriptedDialogs dialogs;

@@ -1,0 +1,119 @@
+#include "core/chain/step_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <regex>
+
+#include "core/base/fileio.h"
+#include "core/search/search_file.h"
+
+namespace {
+
+std::string SystemError(int error) {
+    return std::string(std::strerror(error)) + " -- Error " + std::to_string(error);
+}
+
+bool ProcessEnded(const std::string& pidText) {
+    const long pid = std::strtol(pidText.c_str(), nullptr, 10);
+    if (pid <= 0) {
+        return true;
+    }
+    if (pid == ::getpid()) {
+        return true;  // the lock is ours: no command of this process is writing
+    }
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+std::string StagedName(const std::string& path) {
+    return path + ".part";
+}
+
+bool FinishStagedStep(const std::string& folder, unsigned step, std::string& problem) {
+    const std::string files[] = {DumpFileName(folder, step), MapFileName(folder, step),
+                                 SearchFileName(folder, step)};
+    for (const std::string& file : files) {
+        if (::rename(StagedName(file).c_str(), file.c_str()) != 0 && errno != ENOENT) {
+            problem = "Unable to put " + file + " in place: " + SystemError(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string CheckStepFiles(const std::string& folder, const ChainRecord& record) {
+    for (unsigned k = 1; k <= record.Steps; ++k) {
+        std::string path = SearchFileName(folder, k);
+        if (record.Pending == k && FileLength(StagedName(path)) >= 0) {
+            path = StagedName(path);
+        }
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            return "the search file of step " + std::to_string(k) + ", " + path + ", " +
+                   (errno == ENOENT ? std::string("is missing")
+                                    : "cannot be opened: " + SystemError(errno));
+        }
+        DumpInfo header{};
+        const ssize_t got = ::pread(fd, &header, sizeof header, 0);
+        ::close(fd);
+        if (got != static_cast<ssize_t>(sizeof header)) {
+            return "the search file of step " + std::to_string(k) + ", " + path +
+                   ", is shorter than its header";
+        }
+        const std::string why = CheckSearchHeader(header);
+        if (!why.empty()) {
+            return "the search file of step " + std::to_string(k) + ", " + path +
+                   ", is damaged: " + why;
+        }
+        if (header.ValueSize != record.Sizes[k - 1]) {
+            return "the search file of step " + std::to_string(k) + ", " + path + ", holds " +
+                   std::to_string(header.ValueSize) + "-byte values, the chain file says " +
+                   std::to_string(record.Sizes[k - 1]);
+        }
+    }
+    return {};
+}
+
+bool FolderHasStepFiles(const std::string& folder) {
+    return FileLength(SearchFileName(folder, 1)) >= 0;
+}
+
+void RemoveStepsFrom(const std::string& folder, unsigned first) {
+    for (unsigned k = first; k <= kMaxChainSteps; ++k) {
+        const std::string files[] = {SearchFileName(folder, k), DumpFileName(folder, k),
+                                     MapFileName(folder, k)};
+        bool any = false;
+        for (const std::string& file : files) {
+            any = ::unlink(file.c_str()) == 0 || errno != ENOENT || any;
+        }
+        if (!any) {
+            return;
+        }
+    }
+}
+
+void RemoveLeftovers(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        return;
+    }
+    static const std::regex staged(R"((ram|search)[0-9]{1,3}\.(bin|map)\.part)");
+    static const std::regex temp(
+        R"(((ram|search)[0-9]{1,3}\.(bin|map)(\.part)?|trawler-chain\.txt)\.tmp([0-9]+)_[0-9]+)");
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        std::smatch m;
+        if (std::regex_match(name, staged) ||
+            (std::regex_match(name, m, temp) && ProcessEnded(m[5].str()))) {
+            ::unlinkat(::dirfd(dir), name.c_str(), 0);
+        }
+    }
+    ::closedir(dir);
+}

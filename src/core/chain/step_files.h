@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "core/chain/chain_file.h"
+
+// The files of a chain's steps in the dump folder (the folder ends in '/').
+
+// Where a step's file waits until the chain file names the step.
+std::string StagedName(const std::string& path);
+
+// Puts the staged files of step in place (dump and map first, the search file last); a file
+// already moved is skipped, so it may run again after an interruption. False with problem set.
+bool FinishStagedStep(const std::string& folder, unsigned step, std::string& problem);
+
+// Empty when every step the record lists has a readable search file of its value size (the
+// staged one for a pending step), else what is wrong.
+std::string CheckStepFiles(const std::string& folder, const ChainRecord& record);
+
+// Whether the folder holds the search file of a first step (a chain without a chain file).
+bool FolderHasStepFiles(const std::string& folder);
+
+// Removes the files of steps from first on (an older chain's later steps, undone steps), up to the
+// first number that has none.
+void RemoveStepsFrom(const std::string& folder, unsigned first);
+
+// Removes what interrupted steps left: staged files and temporary files of processes that have
+// ended. Only while the folder lock is held.
+void RemoveLeftovers(const std::string& folder);
