@@ -26,7 +26,7 @@ TEST(CliArgs, BadArgumentsTouchNothing) {
     const std::string db = cli.file("none.cdb");
     const std::string out = cli.file("export.txt");
     const Case cases[] = {
-        // Item 3: unknown or malformed options and arguments.
+        // Unknown or malformed options and arguments.
         {{"search", "known value", "3", "--sise", "4", "--pid", pid},
          "unknown option \"--sise\" for search (--size, "},
         {{"search", "known value", "3", "--fast", "x", "--pid", pid}, "unknown option \"--fast\""},
@@ -95,7 +95,7 @@ TEST(CliArgs, BadArgumentsTouchNothing) {
         {{"paths"}, "paths needs find, check or preset"},
         {{"paths", "frob"}, "unknown command \"paths frob\""},
         {{"frobnicate"}, "unknown command \"frobnicate\""},
-        // Item 4: values that do not fit the size.
+        // Values that do not fit the size.
         {{"write", "1000", "18446744073709551616", "--size", "8", "--pid", pid},
          "\"18446744073709551616\" is no 8-byte value"},
         {{"write", "1000", "99999999999999999999", "--size", "8", "--pid", pid},

@@ -1,4 +1,4 @@
-// Item 14: pointer paths from the terminal, with the scanner, restart check and preset making of
+// Pointer paths from the terminal, with the scanner, restart check and preset making of
 // the Hook tab's dialog, on the practice target whose RAM moves at every start.
 #include "cli/cli_runner.h"
 #include "core/hook/pointer_paths_file.h"

@@ -67,7 +67,7 @@ TEST(Cli, LivesFoundFromTheCommandLine) {
     EXPECT_EQ(r.out, "0x02 2\n");
 }
 
-// Item 1 and 2: an address is hexadecimal as results print it, with or without 0x; messages name
+// An address is hexadecimal as results print it, with or without 0x; messages name
 // the console address, and the process address when it helps.
 TEST(Cli, AddressesAreHexadecimalAsPrinted) {
     PracticeTarget target;
@@ -110,7 +110,7 @@ TEST(Cli, AddressesAreHexadecimalAsPrinted) {
         << r.err;
 }
 
-// Item 5: a printed error is a failed command.
+// A printed error is a failed command.
 TEST(Cli, FailuresExitWithOne) {
     PracticeTarget target;
     Cli cli;
@@ -156,7 +156,7 @@ TEST(Cli, FailuresExitWithOne) {
     EXPECT_NE(r.err.find("Error"), std::string::npos) << r.err;
 }
 
-// Item 6: an ended process is gone, not a privilege problem.
+// An ended process is gone, not a privilege problem.
 TEST(Cli, EndedProcessIsGone) {
     PracticeTarget target;
     Cli cli;
@@ -180,7 +180,7 @@ TEST(Cli, EndedProcessIsGone) {
     EXPECT_EQ(r.err, "trawler-cli: process " + pid + " is not running\n");
 }
 
-// Item 7: the RAM size hook prints is what a dump takes.
+// The RAM size hook prints is what a dump takes.
 TEST(Cli, HookPrintsTheDumpSize) {
     PracticeTarget target;
     Cli cli;
@@ -222,7 +222,7 @@ TEST(Cli, FreezeHoldsWhileTheGameChangesTheValue) {
     EXPECT_EQ(target.value("lives"), 98u);
 }
 
-// Item 8: the freeze rewrites at the Activation Speed of Trw.cfg, or every --every ms.
+// The freeze rewrites at the Activation Speed of Trw.cfg, or every --every ms.
 TEST(Cli, FreezeKeepsTheActivationSpeed) {
     PracticeTarget target;
     Cli cli;
@@ -252,7 +252,7 @@ TEST(Cli, FreezeKeepsTheActivationSpeed) {
     EXPECT_EQ(Cli::finish(freezer, out, err).status, 0);
 }
 
-// Item 9: cheats stop when the emulator ends.
+// Cheats stop when the emulator ends.
 TEST(Cli, CheatsStopWhenTheProcessEnds) {
     PracticeTarget target({"--layout", "swapped"});
     Cli cli;
@@ -280,7 +280,7 @@ TEST(Cli, CheatsStopWhenTheProcessEnds) {
     EXPECT_NE(r.err.find("process " + pid), std::string::npos) << r.err;
 }
 
-// Items 10 and 13: preset files are regular files; --add keeps one under its name.
+// Preset files are regular files; --add keeps one under its name.
 TEST(Cli, PresetFiles) {
     PracticeTarget target;
     Cli cli;
@@ -301,7 +301,7 @@ TEST(Cli, PresetFiles) {
     EXPECT_NE(r.out.find("replacing the one of that name"), std::string::npos) << r.out;
 }
 
-// Items 11 and 12: type names without placeholders, every type and option in --help, and a
+// Type names without placeholders, every type and option in --help, and a
 // new chain only when asked for.
 TEST(Cli, SearchTypesHelpAndNewChains) {
     PracticeTarget target;
