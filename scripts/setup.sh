@@ -6,6 +6,7 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     qt6-base-dev libgl-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    binutils-arm-none-eabi mgba-sdl xvfb  # the emulator tests: their ROM, mGBA, a display
 )
 
 missing=()

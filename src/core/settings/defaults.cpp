@@ -51,6 +51,30 @@ constexpr std::array<BuiltinPreset, BUILTIN_PRESET_COUNT> kBuiltinPresets{{
      SYSTEM_NDS},
 }};
 
+// mGBA's SDL program keeps its core in main()'s frame, a fixed distance below the stack top the
+// dynamic loader records in __libc_stack_end; from the core: the board (struct GBA), then its
+// EWRAM and IWRAM pointers.
+constexpr std::uint64_t kLdStackEnd = 0x32A58;
+constexpr std::int64_t kMgbaCoreInMain = -0x4B8;
+constexpr std::int64_t kMgbaCoreBoard = 0x8;
+constexpr std::int64_t kGbaWram = 0x28;
+constexpr std::int64_t kGbaIwram = 0x30;
+constexpr const char* kLoader = "ld-linux-x86-64.so.2";
+
+struct BuiltinExtPreset {
+    BuiltinPreset record;
+    std::size_t fit;  // index in BuiltinBuildFits()
+};
+
+constexpr std::array<BuiltinExtPreset, BUILTIN_EXT_PRESET_COUNT> kBuiltinExtPresets{{
+    {{"mGBA 0.10.1 Debian 12 (WRAM/0200)", "mgba", RAMSTART_STATIC, 0, 0x3FFFF, BYTEORDER_LITTLE,
+      SYSTEM_GBA_WRAM},
+     0},
+    {{"mGBA 0.10.1 Debian 12 (IRAM/0300)", "mgba", RAMSTART_STATIC, 0, 0x7FFF, BYTEORDER_LITTLE,
+      SYSTEM_GBA_IRAM},
+     1},
+}};
+
 Preset MakePreset(const BuiltinPreset& row) {
     Preset p{};
     (void)SetFieldText(p.Name, row.name);
@@ -68,6 +92,34 @@ Preset MakePreset(const BuiltinPreset& row) {
 }
 
 }  // namespace
+
+const std::vector<BuildFit>& BuiltinBuildFits() {
+    static const std::vector<BuildFit> fits = [] {
+        const std::vector<BuildRequirement> mgba = {
+            {"", "bb4d12e16f8d078f7439f1cbd5c555d5db4e58f3"},  // /usr/games/mgba
+            {"libmgba.so.0.10.1", "8f83e77a0d9a2c432d5002de0876f0681cceebae"},
+            {kLoader, "7ebc65e52f2bbea498b4040fa92f7238377aaba9"},  // glibc 2.36-9+deb12u14
+        };
+        auto gba = [&](std::int64_t ram) {
+            return BuildFit{{RAMSTART_POINTER_PATH,
+                             kLoader,
+                             kLdStackEnd,
+                             {kMgbaCoreInMain, kMgbaCoreBoard, ram, 0}},
+                            "mGBA 0.10.1 (mgba-sdl) as packaged by Debian 12",
+                            "mgba",
+                            mgba};
+        };
+        return std::vector<BuildFit>{gba(kGbaWram), gba(kGbaIwram)};
+    }();
+    return fits;
+}
+
+void FillDefaultExts(std::array<PresetExt, MAX_PRESETS>& exts) {
+    exts.fill({});
+    for (std::size_t i = 0; i < kBuiltinExtPresets.size(); ++i) {
+        exts[BUILTIN_PRESET_COUNT + i] = BuiltinBuildFits()[kBuiltinExtPresets[i].fit].Location;
+    }
+}
 
 LogFontA DefaultFontInfo() {
     LogFontA font{};
@@ -97,5 +149,8 @@ void FillDefaults(ConfigData& Defaults, std::string_view dumpFolder) {
     Defaults.CheatButton = 0;
     for (std::size_t slot = 0; slot < kBuiltinPresets.size(); ++slot) {
         Defaults.Presets[slot] = MakePreset(kBuiltinPresets[slot]);
+    }
+    for (std::size_t i = 0; i < kBuiltinExtPresets.size(); ++i) {
+        Defaults.Presets[BUILTIN_PRESET_COUNT + i] = MakePreset(kBuiltinExtPresets[i].record);
     }
 }

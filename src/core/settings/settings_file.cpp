@@ -118,6 +118,9 @@ int LoadSettings(ConfigData& Settings, ConfigData& Defaults, const SettingsLocat
     std::string tail;
     if (!ReadConfigFile(where.INIFile, Settings, tail)) {
         std::memcpy(&Settings, &Defaults, sizeof Settings);
+        if (ext) {
+            FillDefaultExts(ext->Presets);
+        }
         result = 1;
     } else if (ext && !tail.empty()) {
         ApplyExtBlock(Settings, tail, *ext, problem);

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+// An emulator started under its own Xvfb display with a throw-away home folder, both stopped by
+// their ids when the object goes. (SDL's dummy video driver stops mGBA's emulation after a few
+// hundred frames, so a real X server it is.)
+class HeadlessEmulator {
+  public:
+    // Empty when the program and Xvfb started, else why not.
+    std::string start(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& home) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return "pipe";
+        }
+        const std::string fd = std::to_string(fds[1]);
+        xvfb_ = spawn(
+            {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+            {}, fds[1]);
+        ::close(fds[1]);
+        std::string display;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') {
+            display += c;
+        }
+        ::close(fds[0]);
+        if (xvfb_ <= 0 || display.empty()) {
+            return "Xvfb did not start";
+        }
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid_ = spawn(argv,
+                     {"DISPLAY=:" + display, "HOME=" + home.string(),
+                      "XDG_CONFIG_HOME=" + (home / ".config").string(), "SDL_AUDIODRIVER=dummy"},
+                     -1);
+        return pid_ > 0 ? "" : "cannot start " + program;
+    }
+    HeadlessEmulator() = default;
+    HeadlessEmulator(const HeadlessEmulator&) = delete;
+    HeadlessEmulator& operator=(const HeadlessEmulator&) = delete;
+    ~HeadlessEmulator() { stop(); }
+
+    int pid() const { return pid_; }
+
+    void stop() {
+        for (pid_t* p : {&pid_, &xvfb_}) {
+            if (*p > 0) {
+                ::kill(*p, SIGKILL);
+                ::waitpid(*p, nullptr, 0);
+                *p = -1;
+            }
+        }
+    }
+
+  private:
+    static pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       int keepFd) {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string key = entry.substr(0, entry.find('=') + 1);
+            bool overridden = false;
+            for (const auto& mine : env) {
+                overridden = overridden || mine.rfind(key, 0) == 0;
+            }
+            if (!overridden) {
+                environment.push_back(entry);
+            }
+        }
+        environment.insert(environment.end(), env.begin(), env.end());
+        std::vector<char*> argv, envp;
+        for (const auto& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        for (const auto& e : environment) {
+            envp.push_back(const_cast<char*>(e.c_str()));
+        }
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        (void)keepFd;  // a pipe end without O_CLOEXEC stays open in the child
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    pid_t pid_ = -1;
+    pid_t xvfb_ = -1;
+};

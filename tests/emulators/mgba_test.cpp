@@ -1,0 +1,143 @@
+// mGBA as Debian packages it, running the test ROM (tests/emulators/gba/counter.s) under Xvfb:
+// the built-in presets find its RAM with nothing typed, searches find the frame counter, and
+// writes reach the game.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "core/chain/search_chain.h"
+#include "core/hook/modules.h"
+#include "core/hook/preset_fit.h"
+#include "core/platform/linux_process_memory.h"
+#include "core/search/results_list.h"
+#include "core/settings/defaults.h"
+#include "core/settings/preset_store.h"
+#include "emulators/headless_emulator.h"
+#include "support/hook_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr const char* kMgba = "/usr/games/mgba";
+constexpr std::uint32_t kMarker = 0x57415254;      // "TRAW" at 0x02000004
+constexpr std::uint32_t kIramMarker = 0x4D415249;  // "IRAM" at 0x03000000
+constexpr int kWramSlot = BUILTIN_PRESET_COUNT, kIramSlot = BUILTIN_PRESET_COUNT + 1;
+
+struct Mgba : ::testing::Test {
+    TempDir dir;
+    HeadlessEmulator emulator;
+    LinuxProcessMemory memory;
+    ScriptedDialogs dialogs;
+    RecordedHookEvents events;
+    std::unique_ptr<ConfigData> settings = std::make_unique<ConfigData>();
+    ConfigData defaults{};
+    PresetExts exts;
+    HookSession session{memory, dialogs, events, settings->CurrPreset};
+    RamAccess ram{session};
+
+    void SetUp() override {
+        if (!std::filesystem::exists(kMgba)) {
+            GTEST_SKIP() << kMgba << " is not installed (Debian package mgba-sdl; "
+                         << "scripts/setup.sh installs it)";
+        }
+        ASSERT_TRUE(std::filesystem::exists(TRAWLER_GBA_ROM))
+            << "the test ROM was not built: install binutils-arm-none-eabi (scripts/setup.sh)";
+        std::filesystem::create_directories(dir.path() / "Searches");
+        FillDefaults(*settings, (dir.path() / "Searches/").string());
+        FillDefaultExts(exts.Presets);
+        session.CurrPresetExt = &exts.CurrPreset;
+        settings->InputType = 0;  // decimal
+    }
+
+    // Starts mGBA with the ROM and waits until the preset of slot finds its RAM.
+    void startAndHook(int slot, const char* rom = TRAWLER_GBA_ROM) {
+        const std::string why = emulator.start(kMgba, {rom}, dir.path());
+        ASSERT_EQ(why, "");
+        SelectPreset(*settings, slot, &exts);
+        // Hook once the dynamic loader has mapped the core library, as a user hooks a running
+        // emulator.
+        for (int i = 0; i < 100 && !ModuleBase(memory, emulator.pid(), "libmgba.so.0.10.1"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
+        ASSERT_EQ(session.InitHook(), 0) << dialogs.lastText();
+        std::uint32_t marker = 0;
+        const std::uint32_t at = slot == kIramSlot ? 0 : 4;
+        const std::uint32_t want = slot == kIramSlot ? kIramMarker : kMarker;
+        for (int i = 0; i < 100 && marker != want; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ram.ReadRAM(at, &marker, 4, BYTEORDER_LITTLE);
+        }
+        ASSERT_EQ(marker, want) << "the preset did not lead to the ROM's marker";
+    }
+
+    std::uint32_t read32(std::uint32_t offset) {
+        std::uint32_t v = 0;
+        EXPECT_EQ(ram.ReadRAM(offset, &v, 4, BYTEORDER_LITTLE), 4);
+        return v;
+    }
+};
+
+TEST_F(Mgba, PresetFindsWramAndSearchesFindTheCounter) {
+    startAndHook(kWramSlot);
+    ASSERT_FALSE(HasFatalFailure());
+    SearchChain chain{session, ram, *settings};
+    auto search = [&](std::uint32_t type) {
+        SearchChoices c;
+        c.Type = type;
+        c.Size = 4;
+        c.Value1Text = "0";
+        c.Value2Text = "0";
+        return chain.CmdSearch(c);
+    };
+    ASSERT_EQ(search(SEARCH_INITIAL_DUMP), 1) << dialogs.lastText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(search(SEARCH_GREATER), 1) << dialogs.lastText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(search(SEARCH_GREATER), 1) << dialogs.lastText();
+    ResultsList list;
+    list.LoadResultsList(dialogs, chain.Folder(), chain.Steps());
+    std::vector<std::uint32_t> found;
+    for (const auto& row : list.Page(0, 100)) {
+        found.push_back(row.Offset);
+    }
+    EXPECT_EQ(found, std::vector<std::uint32_t>{0});  // only the frame counter grows
+
+    // A value written where the game reads it comes back in the game's copy.
+    ASSERT_EQ(ram.WriteRAM(8, 4242, 4, BYTEORDER_LITTLE), 4);
+    EXPECT_EQ(read32(8), 4242u);
+    std::uint32_t copy = 0;
+    for (int i = 0; i < 40 && copy != 4242; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        copy = read32(12);
+    }
+    EXPECT_EQ(copy, 4242u);
+}
+
+TEST_F(Mgba, IramPresetAndAnotherRomSize) {
+    startAndHook(kIramSlot, TRAWLER_GBA_ROM_LARGE);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(read32(0), kIramMarker);
+    // The window ends at the preset's RAM size.
+    std::uint32_t v = 0;
+    EXPECT_EQ(ram.ReadRAM(0x7FFC, &v, 4, BYTEORDER_LITTLE), 4);
+    EXPECT_EQ(ram.ReadRAM(0x8000, &v, 4, BYTEORDER_LITTLE), 0);
+}
+
+TEST_F(Mgba, BuildIdsAreReadFromTheRunningProcess) {
+    startAndHook(kWramSlot);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto regions = memory.regions(emulator.pid());
+    ASSERT_TRUE(regions);
+    const std::string exe = memory.exePath(emulator.pid());
+    for (const BuildRequirement& need : BuiltinBuildFits().front().Requires) {
+        EXPECT_EQ(ModuleBuildId(memory, emulator.pid(), *regions, need.Module, exe),
+                  std::string(need.BuildId))
+            << need.Module;
+    }
+}
+
+}  // namespace
