@@ -10,6 +10,7 @@
 
 #include "core/chain/search_chain.h"
 #include "core/hook/modules.h"
+#include "core/hook/pointer_preset.h"
 #include "core/hook/preset_fit.h"
 #include "core/platform/linux_process_memory.h"
 #include "core/search/results_list.h"
@@ -138,6 +139,41 @@ TEST_F(Mgba, BuildIdsAreReadFromTheRunningProcess) {
                   std::string(need.BuildId))
             << need.Module;
     }
+}
+
+// The finder's roots reach mappings placed beside a module, where mGBA's RAM is found. Whether
+// such a path survives a restart depends on the order the emulator's threads map memory in: it
+// varies from start to start, so the count is printed, not required.
+TEST_F(Mgba, PointerPathsFromBesideAModuleAreFoundAndCheckedAfterARestart) {
+    startAndHook(kWramSlot);
+    ASSERT_FALSE(HasFatalFailure());
+    std::uint64_t first = 0;
+    ASSERT_TRUE(ram.RamBase(first));
+    const auto t0 = std::chrono::steady_clock::now();
+    const PointerScanResult found = FindPointerPaths(memory, emulator.pid(), first, {});
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
+    ASSERT_EQ(found.Status, PointerScanStatus::Done);
+    ASSERT_FALSE(found.Paths.empty());
+    for (const auto& lead : ResolvePointerPaths(memory, emulator.pid(), found.Paths)) {
+        EXPECT_EQ(lead, first);
+    }
+    emulator.stop();
+    startAndHook(kWramSlot, TRAWLER_GBA_ROM_LARGE);
+    ASSERT_FALSE(HasFatalFailure());
+    std::uint64_t second = 0;
+    ASSERT_TRUE(ram.RamBase(second));
+    const RestartCheck check = CheckPathsAfterRestart(memory, emulator.pid(), found.Paths, second);
+    std::printf(
+        "found %zu paths in %lld ms (%llu MiB read); %zu lead to the RAM after a restart"
+        " with another ROM size, e.g. %s\n",
+        found.Paths.size(), static_cast<long long>(ms),
+        static_cast<unsigned long long>(found.BytesRead >> 20), check.Kept.size(),
+        check.Kept.empty()
+            ? "none"
+            : DescribePresetExt(PresetExtFromPath(found.Paths[check.Kept[0]])).c_str());
+    EXPECT_FALSE(check.Kept.empty());
 }
 
 }  // namespace
