@@ -27,9 +27,10 @@ class HeadlessEmulator {
             return "pipe";
         }
         const std::string fd = std::to_string(fds[1]);
+        // Xvfb picks a free display and writes its number to the pipe end it inherits.
         xvfb_ = spawn(
             {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp"},
-            {}, fds[1]);
+            {});
         ::close(fds[1]);
         std::string display;
         char c;
@@ -38,14 +39,13 @@ class HeadlessEmulator {
         }
         ::close(fds[0]);
         if (xvfb_ <= 0 || display.empty()) {
-            return "Xvfb did not start";
+            return "Xvfb did not start (Debian package xvfb; scripts/setup.sh installs it)";
         }
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
         pid_ = spawn(argv,
                      {"DISPLAY=:" + display, "HOME=" + home.string(),
-                      "XDG_CONFIG_HOME=" + (home / ".config").string(), "SDL_AUDIODRIVER=dummy"},
-                     -1);
+                      "XDG_CONFIG_HOME=" + (home / ".config").string(), "SDL_AUDIODRIVER=dummy"});
         return pid_ > 0 ? "" : "cannot start " + program;
     }
     HeadlessEmulator() = default;
@@ -66,8 +66,7 @@ class HeadlessEmulator {
     }
 
   private:
-    static pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                       int keepFd) {
+    static pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
@@ -94,7 +93,6 @@ class HeadlessEmulator {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        (void)keepFd;  // a pipe end without O_CLOEXEC stays open in the child
         pid_t pid = -1;
         if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
             pid = -1;
