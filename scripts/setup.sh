@@ -6,7 +6,8 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     qt6-base-dev libgl-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    binutils-arm-none-eabi mgba-sdl xvfb  # the emulator tests: their ROM, mGBA, a display
+    # the emulator tests: their ROM, the emulators, a display
+    binutils-arm-none-eabi mgba-sdl retroarch libretro-mgba xvfb
 )
 
 missing=()

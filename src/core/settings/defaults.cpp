@@ -60,6 +60,9 @@ constexpr std::int64_t kMgbaCoreBoard = 0x8;
 constexpr std::int64_t kGbaWram = 0x28;
 constexpr std::int64_t kGbaIwram = 0x30;
 constexpr const char* kLoader = "ld-linux-x86-64.so.2";
+// The libretro build of mGBA keeps its core in a static variable of the core library.
+constexpr const char* kMgbaLibretro = "mgba_libretro.so";
+constexpr std::uint64_t kMgbaLibretroCore = 0x2CF800;
 
 struct BuiltinExtPreset {
     BuiltinPreset record;
@@ -73,6 +76,12 @@ constexpr std::array<BuiltinExtPreset, BUILTIN_EXT_PRESET_COUNT> kBuiltinExtPres
     {{"mGBA 0.10.1 Debian 12 (IRAM/0300)", "mgba", RAMSTART_STATIC, 0, 0x7FFF, BYTEORDER_LITTLE,
       SYSTEM_GBA_IRAM},
      1},
+    {{"RetroArch + mGBA core Debian 12 (WRAM/0200)", "retroarch", RAMSTART_STATIC, 0, 0x3FFFF,
+      BYTEORDER_LITTLE, SYSTEM_GBA_WRAM},
+     2},
+    {{"RetroArch + mGBA core Debian 12 (IRAM/0300)", "retroarch", RAMSTART_STATIC, 0, 0x7FFF,
+      BYTEORDER_LITTLE, SYSTEM_GBA_IRAM},
+     3},
 }};
 
 Preset MakePreset(const BuiltinPreset& row) {
@@ -109,7 +118,18 @@ const std::vector<BuildFit>& BuiltinBuildFits() {
                             "mgba",
                             mgba};
         };
-        return std::vector<BuildFit>{gba(kGbaWram), gba(kGbaIwram)};
+        const std::vector<BuildRequirement> libretro = {
+            {kMgbaLibretro, "59ab3777b7c169e2adb02ecb526b6831982c3b79"},  // libretro-mgba
+        };
+        auto core = [&](std::int64_t ram) {
+            return BuildFit{
+                {RAMSTART_POINTER_PATH, kMgbaLibretro, kMgbaLibretroCore, {kMgbaCoreBoard, ram, 0}},
+                "the mGBA 0.10.1 libretro core as packaged by Debian 12 (libretro-mgba)",
+                "retroarch",
+                libretro};
+        };
+        return std::vector<BuildFit>{gba(kGbaWram), gba(kGbaIwram), core(kGbaWram),
+                                     core(kGbaIwram)};
     }();
     return fits;
 }

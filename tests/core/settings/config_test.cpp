@@ -53,6 +53,8 @@ const Row kTable[] = {
     // Extended: "Static" at 0 in the record, the location in the extension block.
     {"mGBA 0.10.1 Debian 12 (WRAM/0200)", "mgba", 0, 0, 0x3FFFF, 0, 8},
     {"mGBA 0.10.1 Debian 12 (IRAM/0300)", "mgba", 0, 0, 0x7FFF, 0, 16},
+    {"RetroArch + mGBA core Debian 12 (WRAM/0200)", "retroarch", 0, 0, 0x3FFFF, 0, 8},
+    {"RetroArch + mGBA core Debian 12 (IRAM/0300)", "retroarch", 0, 0, 0x7FFF, 0, 16},
 };
 
 TEST(Defaults, BuiltinPresetsMatchTheTable) {
