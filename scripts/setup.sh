@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev libgl-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # the emulator tests: their ROM, the emulators, a display
-    binutils-arm-none-eabi mgba-sdl retroarch libretro-mgba xvfb
+    binutils-arm-none-eabi mgba-sdl retroarch libretro-mgba mednafen xvfb
 )
 
 missing=()

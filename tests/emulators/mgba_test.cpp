@@ -26,8 +26,6 @@ constexpr const char* kMgba = "/usr/games/mgba";
 constexpr std::uint32_t kMarker = 0x57415254;      // "TRAW" at 0x02000004
 constexpr std::uint32_t kIramMarker = 0x4D415249;  // "IRAM" at 0x03000000
 constexpr int kWramSlot = BUILTIN_PRESET_COUNT, kIramSlot = BUILTIN_PRESET_COUNT + 1;
-constexpr int kRetroArchWramSlot = BUILTIN_PRESET_COUNT + 2;
-constexpr int kRetroArchIramSlot = BUILTIN_PRESET_COUNT + 3;
 
 struct Mgba : ::testing::Test {
     TempDir dir;
@@ -178,42 +176,77 @@ TEST_F(Mgba, PointerPathsFromBesideAModuleAreFoundAndCheckedAfterARestart) {
     EXPECT_FALSE(check.Kept.empty());
 }
 
-// RetroArch with Debian's mGBA core. Under Xvfb it stops emulating after a few hundred frames
-// even with pause_nonactive off, so only the hook and the markers are checked.
-TEST_F(Mgba, RetroArchCorePresetsFindWramAndIram) {
-    constexpr const char* retroarch = "/usr/bin/retroarch";
-    constexpr const char* core = "/usr/lib/x86_64-linux-gnu/libretro/mgba_libretro.so";
-    if (!std::filesystem::exists(retroarch) || !std::filesystem::exists(core)) {
-        GTEST_SKIP() << "RetroArch or its mGBA core is not installed (Debian packages retroarch, "
-                     << "libretro-mgba; scripts/setup.sh installs them)";
-    }
+// Emulators that stop emulating under Xvfb after a few hundred frames (RetroArch even with
+// pause_nonactive off, Mednafen): the hook and the markers are checked, with both ROM sizes.
+struct MarkerCase {
+    const char* name;
+    const char* program;
+    const char* packages;
+    std::vector<std::string> args;  // before the ROM; "{config}" is RetroArch's extra config
+    const char* library;            // mapped before the preset can lead anywhere
+    int wramSlot;
+};
+
+const MarkerCase kMarkerCases[] = {
+    {"RetroArch with the mGBA core",
+     "/usr/bin/retroarch",
+     "retroarch, libretro-mgba",
+     {"--appendconfig", "{config}", "-L", "/usr/lib/x86_64-linux-gnu/libretro/mgba_libretro.so"},
+     "mgba_libretro.so",
+     BUILTIN_PRESET_COUNT + 2},
+    {"Mednafen",
+     "/usr/games/mednafen",
+     "mednafen",
+     {"-sound", "0"},
+     "libSDL2-2.0.so.0.2600.5",
+     BUILTIN_PRESET_COUNT + 4},
+};
+
+TEST_F(Mgba, OtherEmulatorsPresetsFindWramAndIram) {
     const std::string config = (dir.path() / "extra.cfg").string();
     std::FILE* f = std::fopen(config.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("pause_nonactive = \"false\"\naudio_driver = \"null\"\n", f);
     std::fclose(f);
-    for (const char* rom : {TRAWLER_GBA_ROM, TRAWLER_GBA_ROM_LARGE}) {
-        SCOPED_TRACE(rom);
-        ASSERT_EQ(
-            emulator.start(retroarch, {"--appendconfig", config, "-L", core, rom}, dir.path()), "");
-        for (int i = 0; i < 150 && !ModuleBase(memory, emulator.pid(), "mgba_libretro.so"); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const MarkerCase& c : kMarkerCases) {
+        SCOPED_TRACE(c.name);
+        if (!std::filesystem::exists(c.program) ||
+            (!c.args.empty() && c.args.back().front() == '/' &&
+             !std::filesystem::exists(c.args.back()))) {
+            std::printf(
+                "skipped %s: not installed (Debian packages %s; scripts/setup.sh installs "
+                "them)\n",
+                c.name, c.packages);
+            continue;
         }
-        for (const int slot : {kRetroArchWramSlot, kRetroArchIramSlot}) {
-            SelectPreset(*settings, slot, &exts);
-            session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
-            ASSERT_EQ(session.InitHook(), 0) << dialogs.lastText();
-            const std::uint32_t at = slot == kRetroArchIramSlot ? 0 : 4;
-            const std::uint32_t want = slot == kRetroArchIramSlot ? kIramMarker : kMarker;
-            std::uint32_t marker = 0;
-            // The core loads the game a moment after the library is mapped.
-            for (int i = 0; i < 150 && marker != want; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                ram.ReadRAM(at, &marker, 4, BYTEORDER_LITTLE);
+        for (const char* rom : {TRAWLER_GBA_ROM, TRAWLER_GBA_ROM_LARGE}) {
+            SCOPED_TRACE(rom);
+            std::vector<std::string> args;
+            for (const std::string& a : c.args) {
+                args.push_back(a == "{config}" ? config : a);
             }
-            EXPECT_EQ(marker, want) << slot;
+            args.emplace_back(rom);
+            ASSERT_EQ(emulator.start(c.program, args, dir.path()), "");
+            for (int i = 0; i < 150 && !ModuleBase(memory, emulator.pid(), c.library); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            for (const int slot : {c.wramSlot, c.wramSlot + 1}) {
+                SelectPreset(*settings, slot, &exts);
+                session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
+                ASSERT_EQ(session.InitHook(), 0)
+                    << dialogs.lastText() << " exe " << memory.exePath(emulator.pid());
+                const bool iram = slot != c.wramSlot;
+                const std::uint32_t want = iram ? kIramMarker : kMarker;
+                std::uint32_t marker = 0;
+                // The game is loaded a moment after the program starts.
+                for (int i = 0; i < 150 && marker != want; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    ram.ReadRAM(iram ? 0 : 4, &marker, 4, BYTEORDER_LITTLE);
+                }
+                EXPECT_EQ(marker, want) << slot;
+            }
+            emulator.stop();
         }
-        emulator.stop();
     }
 }
 

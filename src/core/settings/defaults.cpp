@@ -63,6 +63,8 @@ constexpr const char* kLoader = "ld-linux-x86-64.so.2";
 // The libretro build of mGBA keeps its core in a static variable of the core library.
 constexpr const char* kMgbaLibretro = "mgba_libretro.so";
 constexpr std::uint64_t kMgbaLibretroCore = 0x2CF800;
+// Mednafen (not position-independent) keeps pointers to both RAMs in its .bss.
+constexpr std::uint64_t kMednafenWram = 0x1558788, kMednafenIwram = 0x1558790;
 
 struct BuiltinExtPreset {
     BuiltinPreset record;
@@ -82,6 +84,12 @@ constexpr std::array<BuiltinExtPreset, BUILTIN_EXT_PRESET_COUNT> kBuiltinExtPres
     {{"RetroArch + mGBA core Debian 12 (IRAM/0300)", "retroarch", RAMSTART_STATIC, 0, 0x7FFF,
       BYTEORDER_LITTLE, SYSTEM_GBA_IRAM},
      3},
+    {{"Mednafen 1.29 Debian 12 GBA (WRAM/0200)", "mednafen", RAMSTART_STATIC, 0, 0x3FFFF,
+      BYTEORDER_LITTLE, SYSTEM_GBA_WRAM},
+     4},
+    {{"Mednafen 1.29 Debian 12 GBA (IRAM/0300)", "mednafen", RAMSTART_STATIC, 0, 0x7FFF,
+      BYTEORDER_LITTLE, SYSTEM_GBA_IRAM},
+     5},
 }};
 
 Preset MakePreset(const BuiltinPreset& row) {
@@ -128,8 +136,17 @@ const std::vector<BuildFit>& BuiltinBuildFits() {
                 "retroarch",
                 libretro};
         };
-        return std::vector<BuildFit>{gba(kGbaWram), gba(kGbaIwram), core(kGbaWram),
-                                     core(kGbaIwram)};
+        const std::vector<BuildRequirement> mednafen = {
+            {"", "43b0b5f09257c8df5ea12a58294daa30b6c04419"},  // /usr/games/mednafen
+        };
+        auto md = [&](std::uint64_t at) {
+            return BuildFit{{RAMSTART_POINTER_PATH, "", at, {0}},
+                            "Mednafen 1.29 as packaged by Debian 12",
+                            "mednafen",
+                            mednafen};
+        };
+        return std::vector<BuildFit>{gba(kGbaWram),   gba(kGbaIwram),    core(kGbaWram),
+                                     core(kGbaIwram), md(kMednafenWram), md(kMednafenIwram)};
     }();
     return fits;
 }

@@ -55,6 +55,8 @@ const Row kTable[] = {
     {"mGBA 0.10.1 Debian 12 (IRAM/0300)", "mgba", 0, 0, 0x7FFF, 0, 16},
     {"RetroArch + mGBA core Debian 12 (WRAM/0200)", "retroarch", 0, 0, 0x3FFFF, 0, 8},
     {"RetroArch + mGBA core Debian 12 (IRAM/0300)", "retroarch", 0, 0, 0x7FFF, 0, 16},
+    {"Mednafen 1.29 Debian 12 GBA (WRAM/0200)", "mednafen", 0, 0, 0x3FFFF, 0, 8},
+    {"Mednafen 1.29 Debian 12 GBA (IRAM/0300)", "mednafen", 0, 0, 0x7FFF, 0, 16},
 };
 
 TEST(Defaults, BuiltinPresetsMatchTheTable) {
