@@ -7,7 +7,8 @@ packages=(
     qt6-base-dev libgl-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # the emulator tests: their ROM, the emulators, a display
-    binutils-arm-none-eabi mgba-sdl retroarch libretro-mgba mednafen xvfb
+    # (not RetroArch: its assets bring fonts that change the Qt tests' fixed-width font)
+    binutils-arm-none-eabi mgba-sdl mednafen xvfb
 )
 
 missing=()

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,7 +46,7 @@ class HeadlessEmulator {
         pid_ = spawn(argv,
                      {"DISPLAY=:" + display, "HOME=" + home.string(),
                       "XDG_CONFIG_HOME=" + (home / ".config").string(), "SDL_AUDIODRIVER=dummy"});
-        return pid_ > 0 ? "" : "cannot start " + program;
+        return pid_ > 0 ? "" : "cannot start " + program;  // a failed exec ends the child: 127
     }
     HeadlessEmulator() = default;
     HeadlessEmulator(const HeadlessEmulator&) = delete;
@@ -89,15 +89,17 @@ class HeadlessEmulator {
             envp.push_back(const_cast<char*>(e.c_str()));
         }
         envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-            pid = -1;
+        // A child that outlives a crashed test would hold on to its display and CPU: it gets
+        // SIGKILL when the test process ends.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
         }
-        posix_spawn_file_actions_destroy(&actions);
         return pid;
     }
 

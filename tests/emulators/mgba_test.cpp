@@ -181,7 +181,7 @@ TEST_F(Mgba, PointerPathsFromBesideAModuleAreFoundAndCheckedAfterARestart) {
 struct MarkerCase {
     const char* name;
     const char* program;
-    const char* packages;
+    const char* install;
     std::vector<std::string> args;  // before the ROM; "{config}" is RetroArch's extra config
     const char* library;            // mapped before the preset can lead anywhere
     int wramSlot;
@@ -190,13 +190,13 @@ struct MarkerCase {
 const MarkerCase kMarkerCases[] = {
     {"RetroArch with the mGBA core",
      "/usr/bin/retroarch",
-     "retroarch, libretro-mgba",
+     "install retroarch and libretro-mgba by hand",
      {"--appendconfig", "{config}", "-L", "/usr/lib/x86_64-linux-gnu/libretro/mgba_libretro.so"},
      "mgba_libretro.so",
      BUILTIN_PRESET_COUNT + 2},
     {"Mednafen",
      "/usr/games/mednafen",
-     "mednafen",
+     "Debian package mednafen; scripts/setup.sh installs it",
      {"-sound", "0"},
      "libSDL2-2.0.so.0.2600.5",
      BUILTIN_PRESET_COUNT + 4},
@@ -213,10 +213,7 @@ TEST_F(Mgba, OtherEmulatorsPresetsFindWramAndIram) {
         if (!std::filesystem::exists(c.program) ||
             (!c.args.empty() && c.args.back().front() == '/' &&
              !std::filesystem::exists(c.args.back()))) {
-            std::printf(
-                "skipped %s: not installed (Debian packages %s; scripts/setup.sh installs "
-                "them)\n",
-                c.name, c.packages);
+            std::printf("skipped %s: not installed (%s)\n", c.name, c.install);
             continue;
         }
         for (const char* rom : {TRAWLER_GBA_ROM, TRAWLER_GBA_ROM_LARGE}) {
