@@ -113,13 +113,19 @@ std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext
         for (const BuildRequirement& need : fit.Requires) {
             const std::string module =
                 *need.Module ? std::string(need.Module) : std::string(ModuleFileName(exe));
+            if (!ModuleBase(*regions, need.Module, exe)) {
+                // Just started: the loader has not mapped it yet.
+                return "The " + std::string(fit.ProcessName) + " process has not loaded " + module +
+                       " yet, which this preset needs to find the RAM. Hook it again "
+                       "once the game runs. (InitHook)";
+            }
             const std::optional<std::string> id =
                 ModuleBuildId(memory, pid, *regions, need.Module, exe);
             if (id != need.BuildId) {
                 return std::string("This preset fits ") + fit.Fits + "; the running " +
                        fit.ProcessName + " is another build (" + module +
                        (id ? " has build id " + *id + ", not " + need.BuildId
-                           : std::string(" is not loaded or has no build id")) +
+                           : std::string(" has no build id")) +
                        "), so its RAM is not where the preset looks. Find it with \"Find "
                        "pointer paths\" instead. (InitHook)";
             }

@@ -105,12 +105,12 @@ TEST(PresetFit, AnotherBuildIsRefusedAtHookWithTheReason) {
     EXPECT_EQ(CheckPresetFits(emu.memory, FakeHook::kPid, emu.ext), "");
 }
 
-TEST(PresetFit, AModuleMissingIsAnotherBuildToo) {
+TEST(PresetFit, AModuleNotLoadedYetIsSaid) {
     MgbaBuild emu;
     emu.memory.unmap(FakeHook::kPid, 0x7f0000400000);
     emu.memory.unmap(FakeHook::kPid, 0x7f0000401000);
     EXPECT_NE(CheckPresetFits(emu.memory, FakeHook::kPid, emu.ext)
-                  .find("ld-linux-x86-64.so.2 is not loaded or has no build id"),
+                  .find("The mgba process has not loaded ld-linux-x86-64.so.2 yet"),
               std::string::npos);
 }
 
