@@ -20,6 +20,7 @@
 #include "core/platform/fake_process_memory.h"
 #include "core/platform/linux_process_memory.h"
 #include "core/platform/scripted_dialogs.h"
+#include "core/settings/defaults.h"
 #include "core/settings/preset_store.h"
 #include "core/settings/settings_file.h"
 #include "gui/app_state.h"
@@ -599,6 +600,24 @@ class HookTabTest : public QObject {
         std::thread search([&] { g.state->Events.presetChanged(); });
         search.join();
         QTRY_COMPARE(g.get<QLineEdit>("RamStart")->text(), QStringLiteral("02345678"));
+    }
+
+    // A fresh start's emulator presets show their location; hooking a process that has not
+    // loaded what the location needs says so and hooks nothing.
+    void builtInEmulatorPresetShowsItsPathAndChecksTheProcess() {
+        FakeProcessMemory memory;
+        memory.addProcess(600, "mgba").Path = "/usr/games/mgba";
+        Gui g(memory, [](AppState& s) { FillDefaultExts(s.SettingsExt.Presets); });
+        QVERIFY(g.choose("Presets", QStringLiteral("mGBA 0.10.1 Debian 12 (WRAM/0200)")));
+        QCOMPARE(g.get<QComboBox>("RamStartType")->currentText(), QStringLiteral("Pointer Path"));
+        QCOMPARE(g.get<QLineEdit>("RamPath")->text(),
+                 QStringLiteral("[[[[ld-linux-x86-64.so.2+0x32A58]-0x4B8]+0x8]+0x28]+0x0"));
+        QCOMPARE(g.get<QLineEdit>("RamSize")->text(), QStringLiteral("0003FFFF"));
+        QCOMPARE(g.hookedPid(), 0u);
+        QVERIFY2(g.dialogs.lastText().find(
+                     "yet, which this preset needs to find the RAM. Hook it again once the game "
+                     "runs.") != std::string::npos,
+                 g.dialogs.lastText().c_str());
     }
 
     void moduleBasedStartTypesGoThroughTheControls() {
