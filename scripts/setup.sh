@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the emulator tests: their ROM, the emulators, a display
     # (not RetroArch: its assets bring fonts that change the Qt tests' fixed-width font)
-    binutils-arm-none-eabi mgba-sdl mednafen xvfb
+    binutils-arm-none-eabi mgba-sdl mgba-qt mednafen xvfb
 )
 
 missing=()

@@ -43,9 +43,9 @@ class HeadlessEmulator {
         }
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
-        pid_ = spawn(argv,
-                     {"DISPLAY=:" + display, "HOME=" + home.string(),
-                      "XDG_CONFIG_HOME=" + (home / ".config").string(), "SDL_AUDIODRIVER=dummy"});
+        pid_ = spawn(argv, {"DISPLAY=:" + display, "HOME=" + home.string(),
+                            "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                            "SDL_AUDIODRIVER=dummy", "QT_QPA_PLATFORM=xcb"});
         return pid_ > 0 ? "" : "cannot start " + program;  // a failed exec ends the child: 127
     }
     HeadlessEmulator() = default;

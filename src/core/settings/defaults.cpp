@@ -56,6 +56,9 @@ constexpr std::array<BuiltinPreset, BUILTIN_PRESET_COUNT> kBuiltinPresets{{
 // EWRAM and IWRAM pointers.
 constexpr std::uint64_t kLdStackEnd = 0x32A58;
 constexpr std::int64_t kMgbaCoreInMain = -0x4B8;
+// The Qt program keeps, 0xA40 below that stack top, an object whose field 0x10 is the core.
+constexpr std::int64_t kMgbaQtHolder = -0xA40;
+constexpr std::int64_t kMgbaQtCore = 0x10;
 constexpr std::int64_t kMgbaCoreBoard = 0x8;
 constexpr std::int64_t kGbaWram = 0x28;
 constexpr std::int64_t kGbaIwram = 0x30;
@@ -90,6 +93,12 @@ constexpr std::array<BuiltinExtPreset, BUILTIN_EXT_PRESET_COUNT> kBuiltinExtPres
     {{"Mednafen 1.29 Debian 12 GBA (IRAM/0300)", "mednafen", RAMSTART_STATIC, 0, 0x7FFF,
       BYTEORDER_LITTLE, SYSTEM_GBA_IRAM},
      5},
+    {{"mGBA 0.10.1 Qt Debian 12 (WRAM/0200)", "mgba-qt", RAMSTART_STATIC, 0, 0x3FFFF,
+      BYTEORDER_LITTLE, SYSTEM_GBA_WRAM},
+     6},
+    {{"mGBA 0.10.1 Qt Debian 12 (IRAM/0300)", "mgba-qt", RAMSTART_STATIC, 0, 0x7FFF,
+      BYTEORDER_LITTLE, SYSTEM_GBA_IRAM},
+     7},
 }};
 
 Preset MakePreset(const BuiltinPreset& row) {
@@ -145,8 +154,23 @@ const std::vector<BuildFit>& BuiltinBuildFits() {
                             "mednafen",
                             mednafen};
         };
+        const std::vector<BuildRequirement> mgbaQt = {
+            {"", "954e9dd3b92bbc4ed67903375cc70493365ee29f"},  // /usr/games/mgba-qt
+            mgba[1],
+            mgba[2],
+        };
+        auto qt = [&](std::int64_t ram) {
+            return BuildFit{{RAMSTART_POINTER_PATH,
+                             kLoader,
+                             kLdStackEnd,
+                             {kMgbaQtHolder, kMgbaQtCore, kMgbaCoreBoard, ram, 0}},
+                            "mGBA 0.10.1 (mgba-qt) as packaged by Debian 12",
+                            "mgba-qt",
+                            mgbaQt};
+        };
         return std::vector<BuildFit>{gba(kGbaWram),   gba(kGbaIwram),    core(kGbaWram),
-                                     core(kGbaIwram), md(kMednafenWram), md(kMednafenIwram)};
+                                     core(kGbaIwram), md(kMednafenWram), md(kMednafenIwram),
+                                     qt(kGbaWram),    qt(kGbaIwram)};
     }();
     return fits;
 }

@@ -57,6 +57,8 @@ const Row kTable[] = {
     {"RetroArch + mGBA core Debian 12 (IRAM/0300)", "retroarch", 0, 0, 0x7FFF, 0, 16},
     {"Mednafen 1.29 Debian 12 GBA (WRAM/0200)", "mednafen", 0, 0, 0x3FFFF, 0, 8},
     {"Mednafen 1.29 Debian 12 GBA (IRAM/0300)", "mednafen", 0, 0, 0x7FFF, 0, 16},
+    {"mGBA 0.10.1 Qt Debian 12 (WRAM/0200)", "mgba-qt", 0, 0, 0x3FFFF, 0, 8},
+    {"mGBA 0.10.1 Qt Debian 12 (IRAM/0300)", "mgba-qt", 0, 0, 0x7FFF, 0, 16},
 };
 
 TEST(Defaults, BuiltinPresetsMatchTheTable) {
