@@ -1,6 +1,7 @@
-// mGBA as Debian packages it, running the test ROM (tests/emulators/gba/counter.s) under Xvfb:
-// the built-in presets find its RAM with nothing typed, searches find the frame counter, and
-// writes reach the game.
+// Emulators as Debian packages them (mGBA's SDL and Qt programs, Mednafen, RetroArch's mGBA
+// core), running the test ROM (tests/emulators/gba/counter.s) under Xvfb: the built-in presets
+// find their RAM with nothing typed; in mGBA, searches find the frame counter and writes reach
+// the game.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,7 +35,6 @@ struct Mgba : ::testing::Test {
     ScriptedDialogs dialogs;
     RecordedHookEvents events;
     std::unique_ptr<ConfigData> settings = std::make_unique<ConfigData>();
-    ConfigData defaults{};
     PresetExts exts;
     HookSession session{memory, dialogs, events, settings->CurrPreset};
     RamAccess ram{session};
