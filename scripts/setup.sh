@@ -6,6 +6,9 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     qt6-base-dev libgl-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the emulator tests: their ROM, the emulators, a display
+    # (not RetroArch: its assets bring fonts that change the Qt tests' fixed-width font)
+    binutils-arm-none-eabi mgba-sdl mgba-qt mednafen xvfb
 )
 
 missing=()

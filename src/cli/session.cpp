@@ -83,7 +83,10 @@ bool Session::Attach() {
         return false;
     }
     hook->HookedProcess = {0, 0, static_cast<std::uint32_t>(pid), 0};
-    if (hook->InitHook() != 0) {
+    if (const int refused = hook->InitHook(); refused != 0) {
+        if (refused != 1) {
+            return false;  // the message is out
+        }
         std::fputs(DoctorReport(pid, DiagnoseAccess(RealSystemView(), pid)).c_str(), stderr);
         return false;
     }

@@ -20,6 +20,7 @@
 #include "core/platform/fake_process_memory.h"
 #include "core/platform/linux_process_memory.h"
 #include "core/platform/scripted_dialogs.h"
+#include "core/settings/defaults.h"
 #include "core/settings/preset_store.h"
 #include "core/settings/settings_file.h"
 #include "gui/app_state.h"
@@ -133,7 +134,7 @@ class HookTabTest : public QObject {
                  g.click("AddPreset");
              },
              [](Gui& g) {
-                 QCOMPARE(g.presetNames().size(), 16);
+                 QCOMPARE(g.presetNames().size(), 24);
                  QCOMPARE(g.presetNames()[3], QStringLiteral("Mine"));
                  QCOMPARE(g.get<QComboBox>("Presets")->currentIndex(), 3);
                  QCOMPARE(FieldText(g.state->Settings.Presets[3].Name), "Mine");
@@ -141,7 +142,7 @@ class HookTabTest : public QObject {
             {"deleting slot 0 leaves nothing selected and the working preset as it was",
              [](Gui& g) { g.click("DeletePreset"); },
              [pc](Gui& g) {
-                 QCOMPARE(g.presetNames().size(), 15);
+                 QCOMPARE(g.presetNames().size(), 23);
                  QVERIFY(!g.presetNames().contains(pc));
                  QCOMPARE(g.get<QComboBox>("Presets")->currentIndex(), -1);
                  QCOMPARE(FieldText(g.state->Settings.CurrPreset.Name), "PC Games");
@@ -155,24 +156,25 @@ class HookTabTest : public QObject {
              [pc](Gui& g) {
                  QCOMPARE(g.presetNames().count(pc), 2);
                  QCOMPARE(FieldText(g.state->Settings.Presets[0].ProgramPath), "");
-                 QCOMPARE(FieldText(g.state->Settings.Presets[16].ProgramPath), "/emu/second");
+                 QCOMPARE(FieldText(g.state->Settings.Presets[24].ProgramPath), "/emu/second");
              }},
-            {"Reset ALL after adding 20 leaves the 16 built-in presets",
+            {"Reset ALL after adding 20 leaves the 24 built-in presets",
              [](Gui& g) {
                  for (int i = 0; i < 20; ++i) {
                      g.click("AddPreset");
                  }
-                 QCOMPARE(g.presetNames().size(), 36);
+                 QCOMPARE(g.presetNames().size(), 44);
                  g.click("ResetAll");
              },
              [pc](Gui& g) {
-                 QCOMPARE(g.presetNames().size(), 16);
+                 QCOMPARE(g.presetNames().size(), 24);
+                 QCOMPARE(g.presetNames()[16], QStringLiteral("mGBA 0.10.1 Debian 12 (WRAM/0200)"));
                  QCOMPARE(g.get<QComboBox>("Presets")->currentText(), pc);
                  QVERIFY(g.dialogs.shown.empty());
              }},
             {"a full store says so and changes nothing",
              [](Gui& g) {
-                 for (int i = 0; i < 84; ++i) {
+                 for (int i = 0; i < 76; ++i) {
                      g.click("AddPreset");
                  }
                  QVERIFY(g.dialogs.shown.empty());
@@ -218,7 +220,7 @@ class HookTabTest : public QObject {
             qInfo("case: %s", c.name);
             FakeProcessMemory memory;
             Gui g(memory);
-            QCOMPARE(g.presetNames().size(), 16);
+            QCOMPARE(g.presetNames().size(), 24);
             c.act(g);
             if (QTest::currentTestFailed()) {
                 return;
@@ -635,6 +637,24 @@ class HookTabTest : public QObject {
         QTRY_COMPARE(g.get<QLineEdit>("RamStart")->text(), QStringLiteral("02345678"));
     }
 
+    // A fresh start's emulator presets show their location; hooking a process that has not
+    // loaded what the location needs says so and hooks nothing.
+    void builtInEmulatorPresetShowsItsPathAndChecksTheProcess() {
+        FakeProcessMemory memory;
+        memory.addProcess(600, "mgba").Path = "/usr/games/mgba";
+        Gui g(memory, [](AppState& s) { FillDefaultExts(s.SettingsExt.Presets); });
+        QVERIFY(g.choose("Presets", QStringLiteral("mGBA 0.10.1 Debian 12 (WRAM/0200)")));
+        QCOMPARE(g.get<QComboBox>("RamStartType")->currentText(), QStringLiteral("Pointer Path"));
+        QCOMPARE(g.get<QLineEdit>("RamPath")->text(),
+                 QStringLiteral("[[[[ld-linux-x86-64.so.2+0x32A58]-0x4B8]+0x8]+0x28]+0x0"));
+        QCOMPARE(g.get<QLineEdit>("RamSize")->text(), QStringLiteral("0003FFFF"));
+        QCOMPARE(g.hookedPid(), 0u);
+        QVERIFY2(g.dialogs.lastText().find(
+                     "yet, which this preset needs to find the RAM. Hook it again once the game "
+                     "runs.") != std::string::npos,
+                 g.dialogs.lastText().c_str());
+    }
+
     void moduleBasedStartTypesGoThroughTheControls() {
         FakeProcessMemory memory;
         Gui g(memory);
@@ -648,9 +668,9 @@ class HookTabTest : public QObject {
         g.click("AddPreset");
         QVERIFY(g.dialogs.shown.empty());
         const PresetExt expected{RAMSTART_POINTER_PATH, "libcore.so", 0x4018, {0x10, -8}};
-        QCOMPARE(g.state->SettingsExt.Presets[16], expected);
-        QCOMPARE(g.state->Settings.Presets[16].RamStartType, std::uint32_t{RAMSTART_STATIC});
-        QCOMPARE(g.state->Settings.Presets[16].RamStart, 0u);
+        QCOMPARE(g.state->SettingsExt.Presets[24], expected);
+        QCOMPARE(g.state->Settings.Presets[24].RamStartType, std::uint32_t{RAMSTART_STATIC});
+        QCOMPARE(g.state->Settings.Presets[24].RamStart, 0u);
 
         // Away and back: the slot's location comes back into the box.
         QVERIFY(g.choose("Presets", QStringLiteral("Project64 v1.6 (Static)")));
@@ -668,14 +688,14 @@ class HookTabTest : public QObject {
                  std::string("RAM Path: a Pointer Path has at least one level: "
                              "[module+offset]+offset. The preset's RAM location was not changed. "
                              "(ReadControls)"));
-        QCOMPARE(g.state->SettingsExt.Presets[16], expected);
+        QCOMPARE(g.state->SettingsExt.Presets[24], expected);
 
         // Back to a plain type: the extension goes with it.
         QVERIFY(g.choose("RamStartType", QStringLiteral("Static")));
         g.type("RamStart", QStringLiteral("10000000"));
         g.click("UpdatePreset");
-        QVERIFY(!g.state->SettingsExt.Presets[16].used());
-        QCOMPARE(g.state->Settings.Presets[16].RamStart, 0x10000000u);
+        QVERIFY(!g.state->SettingsExt.Presets[24].used());
+        QCOMPARE(g.state->Settings.Presets[24].RamStart, 0x10000000u);
     }
 
     // The whole way a player takes with a 64-bit emulator: a value found in the whole process,

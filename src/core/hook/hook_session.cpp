@@ -6,6 +6,7 @@
 #include "core/base/fixed_text.h"
 #include "core/base/values.h"
 #include "core/hook/launch.h"
+#include "core/hook/preset_fit.h"
 #include "core/settings/preset_store.h"
 
 int HookSession::EnableTokenPrivilege(int pid) {
@@ -24,6 +25,13 @@ int HookSession::InitHook() {
         dialogs_.error("Cannot get required privilege");
         events_.hookRefused(pid);
         return 1;
+    }
+    if (access == 0 && CurrPresetExt && CurrPresetExt->used() && StillExtended(CurrPreset)) {
+        if (const std::string why = CheckPresetFits(memory_, pid, *CurrPresetExt); !why.empty()) {
+            dialogs_.error(why);
+            ResetHook();
+            return 2;
+        }
     }
     HookedProcess.hProcess = access == 0 ? HookedProcess.dwProcessId : 0;
     std::string name = access == 0 ? memory_.moduleName(pid) : std::string();

@@ -31,7 +31,8 @@ class HookSession {
     // 1 when we may read and write process pid.
     int EnableTokenPrivilege(int pid);
     // Opens the process whose id stands in HookedProcess.dwProcessId: 0 when hooked (or when it
-    // does not exist, which VerifyHook then rejects), 1 without the privilege.
+    // does not exist, which VerifyHook then rejects), 1 without the privilege, 2 when the working
+    // preset is a built-in location made for another build of the emulator (after a message).
     int InitHook();
     // 1 when the hooked process lives and runs the preset's executable.
     int VerifyHook();

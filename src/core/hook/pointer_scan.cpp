@@ -91,41 +91,55 @@ std::vector<Range> Merge(std::vector<Range> ranges) {
     return merged;
 }
 
-// Writable mappings of modules (files with code), and the anonymous writable mapping that
-// directly follows one of them: the part of .bss beyond the file.
+// Mappings placed at a fixed distance from where a module is loaded are made while the loader
+// maps it, or right after it in the room the loader left: the module's writable data and .bss,
+// and what follows up to the next module (anonymous memory, small files). A root is any writable
+// mapping from a module's first mapping up to the next module's, taken as that module plus an
+// offset. The [heap], [stack] and other named kernel mappings are placed apart, and memory far
+// beyond a module is where later mappings go, at a distance that changes at every start.
+constexpr std::uint64_t kMaxRootGap = std::uint64_t{16} << 20;  // past the module's last mapping
+
 std::vector<StaticRange> StaticRanges(const std::vector<MemoryRegion>& regions,
                                       const std::string& exe) {
-    std::vector<std::string_view> modules;
+    struct Module {
+        std::uint64_t base, end;
+        std::string name;  // empty: the executable
+    };
+    std::vector<Module> modules;
     for (const MemoryRegion& r : regions) {
-        if (IsFileBacked(r) && (r.Protection & kExecutable)) {
-            modules.push_back(r.Name);
+        if (!IsFileBacked(r) || !(r.Protection & kExecutable)) {
+            continue;
+        }
+        const std::string name =
+            r.Name == exe ? std::string() : std::string(ModuleFileName(r.Name));
+        if (std::none_of(modules.begin(), modules.end(),
+                         [&](const Module& m) { return m.name == name; })) {
+            if (const auto base = ModuleBase(regions, name, exe)) {
+                std::uint64_t end = *base;
+                for (const MemoryRegion& m : regions) {
+                    if (m.Name == r.Name) {
+                        end = std::max(end, m.Base + m.Size);
+                    }
+                }
+                modules.push_back({*base, end, name});
+            }
         }
     }
-    auto isModule = [&](const std::string& name) {
-        return std::find(modules.begin(), modules.end(), name) != modules.end();
-    };
+    std::sort(modules.begin(), modules.end(),
+              [](const Module& a, const Module& b) { return a.base < b.base; });
     std::vector<StaticRange> ranges;
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-        const MemoryRegion& r = regions[i];
-        if (!IsWritable(r) || r.Unreadable) {
+    for (const MemoryRegion& r : regions) {
+        if (!IsWritable(r) || r.Unreadable || (!r.Name.empty() && r.Name.front() == '[')) {
             continue;
         }
-        const MemoryRegion* owner = nullptr;
-        if (IsFileBacked(r)) {
-            owner = &r;
-        } else if (r.Name.empty() && i > 0 && IsFileBacked(regions[i - 1]) &&
-                   IsWritable(regions[i - 1]) &&
-                   regions[i - 1].Base + regions[i - 1].Size == r.Base) {
-            owner = &regions[i - 1];
-        }
-        if (!owner || !isModule(owner->Name)) {
+        auto above = std::upper_bound(modules.begin(), modules.end(), r.Base,
+                                      [](std::uint64_t a, const Module& m) { return a < m.base; });
+        if (above == modules.begin()) {
             continue;
         }
-        const std::string module =
-            owner->Name == exe ? std::string() : std::string(ModuleFileName(owner->Name));
-        const auto base = ModuleBase(regions, module, exe);
-        if (base && *base <= r.Base) {
-            ranges.push_back({r.Base, r.Base + r.Size, module, *base});
+        const Module& owner = *std::prev(above);
+        if (r.Base < owner.end || r.Base - owner.end < kMaxRootGap) {
+            ranges.push_back({r.Base, r.Base + r.Size, owner.name, owner.base});
         }
     }
     return ranges;

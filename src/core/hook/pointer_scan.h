@@ -72,11 +72,12 @@ struct PointerScanResult {
     std::uint64_t PointersIndexed = 0;  // values that point near writable memory
 };
 
-// Every path of 0 to MaxLevels pointers from a module's writable data or .bss to target.
-// Pointers are aligned to the process's pointer width and may lie in any writable mapping; the
-// first one lies in a module's file-backed writable mapping or in the anonymous writable mapping
-// right after it (a module is a file with code mapped). A path that comes back to an address or
-// reads a value twice is left out: the same root has a shorter path without the loop.
+// Every path of 0 to MaxLevels pointers from a module's static memory to target. Pointers are
+// aligned to the process's pointer width and may lie in any writable mapping; the first one lies
+// in a writable mapping from a module's first mapping up to the next module's (a module is a file
+// with code mapped; [heap], [stack] and mappings 16 MiB or more past the module are left out),
+// anonymous or file-backed. A path that comes back to an address or reads a value twice is left
+// out: the same root has a shorter path without the loop.
 PointerScanResult FindPointerPaths(ProcessMemory& memory, int pid, std::uint64_t target,
                                    const PointerScanOptions& options,
                                    const PointerScanControl& control = {});

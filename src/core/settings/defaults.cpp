@@ -51,6 +51,56 @@ constexpr std::array<BuiltinPreset, BUILTIN_PRESET_COUNT> kBuiltinPresets{{
      SYSTEM_NDS},
 }};
 
+// mGBA's SDL program keeps its core in main()'s frame, a fixed distance below the stack top the
+// dynamic loader records in __libc_stack_end; from the core: the board (struct GBA), then its
+// EWRAM and IWRAM pointers.
+constexpr std::uint64_t kLdStackEnd = 0x32A58;
+constexpr std::int64_t kMgbaCoreInMain = -0x4B8;
+// The Qt program keeps, 0xA40 below that stack top, an object whose field 0x10 is the core.
+constexpr std::int64_t kMgbaQtHolder = -0xA40;
+constexpr std::int64_t kMgbaQtCore = 0x10;
+constexpr std::int64_t kMgbaCoreBoard = 0x8;
+constexpr std::int64_t kGbaWram = 0x28;
+constexpr std::int64_t kGbaIwram = 0x30;
+constexpr const char* kLoader = "ld-linux-x86-64.so.2";
+// The libretro build of mGBA keeps its core in a static variable of the core library.
+constexpr const char* kMgbaLibretro = "mgba_libretro.so";
+constexpr std::uint64_t kMgbaLibretroCore = 0x2CF800;
+// Mednafen (not position-independent) keeps pointers to both RAMs in its .bss.
+constexpr std::uint64_t kMednafenWram = 0x1558788, kMednafenIwram = 0x1558790;
+
+struct BuiltinExtPreset {
+    BuiltinPreset record;
+    std::size_t fit;  // index in BuiltinBuildFits()
+};
+
+constexpr std::array<BuiltinExtPreset, BUILTIN_EXT_PRESET_COUNT> kBuiltinExtPresets{{
+    {{"mGBA 0.10.1 Debian 12 (WRAM/0200)", "mgba", RAMSTART_STATIC, 0, 0x3FFFF, BYTEORDER_LITTLE,
+      SYSTEM_GBA_WRAM},
+     0},
+    {{"mGBA 0.10.1 Debian 12 (IRAM/0300)", "mgba", RAMSTART_STATIC, 0, 0x7FFF, BYTEORDER_LITTLE,
+      SYSTEM_GBA_IRAM},
+     1},
+    {{"RetroArch + mGBA core Debian 12 (WRAM/0200)", "retroarch", RAMSTART_STATIC, 0, 0x3FFFF,
+      BYTEORDER_LITTLE, SYSTEM_GBA_WRAM},
+     2},
+    {{"RetroArch + mGBA core Debian 12 (IRAM/0300)", "retroarch", RAMSTART_STATIC, 0, 0x7FFF,
+      BYTEORDER_LITTLE, SYSTEM_GBA_IRAM},
+     3},
+    {{"Mednafen 1.29 Debian 12 GBA (WRAM/0200)", "mednafen", RAMSTART_STATIC, 0, 0x3FFFF,
+      BYTEORDER_LITTLE, SYSTEM_GBA_WRAM},
+     4},
+    {{"Mednafen 1.29 Debian 12 GBA (IRAM/0300)", "mednafen", RAMSTART_STATIC, 0, 0x7FFF,
+      BYTEORDER_LITTLE, SYSTEM_GBA_IRAM},
+     5},
+    {{"mGBA 0.10.1 Qt Debian 12 (WRAM/0200)", "mgba-qt", RAMSTART_STATIC, 0, 0x3FFFF,
+      BYTEORDER_LITTLE, SYSTEM_GBA_WRAM},
+     6},
+    {{"mGBA 0.10.1 Qt Debian 12 (IRAM/0300)", "mgba-qt", RAMSTART_STATIC, 0, 0x7FFF,
+      BYTEORDER_LITTLE, SYSTEM_GBA_IRAM},
+     7},
+}};
+
 Preset MakePreset(const BuiltinPreset& row) {
     Preset p{};
     (void)SetFieldText(p.Name, row.name);
@@ -68,6 +118,69 @@ Preset MakePreset(const BuiltinPreset& row) {
 }
 
 }  // namespace
+
+const std::vector<BuildFit>& BuiltinBuildFits() {
+    static const std::vector<BuildFit> fits = [] {
+        const std::vector<BuildRequirement> mgba = {
+            {"", "bb4d12e16f8d078f7439f1cbd5c555d5db4e58f3"},  // /usr/games/mgba
+            {"libmgba.so.0.10.1", "8f83e77a0d9a2c432d5002de0876f0681cceebae"},
+            {kLoader, "7ebc65e52f2bbea498b4040fa92f7238377aaba9"},  // glibc 2.36-9+deb12u14
+        };
+        auto gba = [&](std::int64_t ram) {
+            return BuildFit{{RAMSTART_POINTER_PATH,
+                             kLoader,
+                             kLdStackEnd,
+                             {kMgbaCoreInMain, kMgbaCoreBoard, ram, 0}},
+                            "mGBA 0.10.1 (mgba-sdl) as packaged by Debian 12",
+                            "mgba",
+                            mgba};
+        };
+        const std::vector<BuildRequirement> libretro = {
+            {kMgbaLibretro, "59ab3777b7c169e2adb02ecb526b6831982c3b79"},  // libretro-mgba
+        };
+        auto core = [&](std::int64_t ram) {
+            return BuildFit{
+                {RAMSTART_POINTER_PATH, kMgbaLibretro, kMgbaLibretroCore, {kMgbaCoreBoard, ram, 0}},
+                "the mGBA 0.10.1 libretro core as packaged by Debian 12 (libretro-mgba)",
+                "retroarch",
+                libretro};
+        };
+        const std::vector<BuildRequirement> mednafen = {
+            {"", "43b0b5f09257c8df5ea12a58294daa30b6c04419"},  // /usr/games/mednafen
+        };
+        auto md = [&](std::uint64_t at) {
+            return BuildFit{{RAMSTART_POINTER_PATH, "", at, {0}},
+                            "Mednafen 1.29 as packaged by Debian 12",
+                            "mednafen",
+                            mednafen};
+        };
+        const std::vector<BuildRequirement> mgbaQt = {
+            {"", "954e9dd3b92bbc4ed67903375cc70493365ee29f"},  // /usr/games/mgba-qt
+            mgba[1],
+            mgba[2],
+        };
+        auto qt = [&](std::int64_t ram) {
+            return BuildFit{{RAMSTART_POINTER_PATH,
+                             kLoader,
+                             kLdStackEnd,
+                             {kMgbaQtHolder, kMgbaQtCore, kMgbaCoreBoard, ram, 0}},
+                            "mGBA 0.10.1 (mgba-qt) as packaged by Debian 12",
+                            "mgba-qt",
+                            mgbaQt};
+        };
+        return std::vector<BuildFit>{gba(kGbaWram),   gba(kGbaIwram),    core(kGbaWram),
+                                     core(kGbaIwram), md(kMednafenWram), md(kMednafenIwram),
+                                     qt(kGbaWram),    qt(kGbaIwram)};
+    }();
+    return fits;
+}
+
+void FillDefaultExts(std::array<PresetExt, MAX_PRESETS>& exts) {
+    exts.fill({});
+    for (std::size_t i = 0; i < kBuiltinExtPresets.size(); ++i) {
+        exts[BUILTIN_PRESET_COUNT + i] = BuiltinBuildFits()[kBuiltinExtPresets[i].fit].Location;
+    }
+}
 
 LogFontA DefaultFontInfo() {
     LogFontA font{};
@@ -97,5 +210,8 @@ void FillDefaults(ConfigData& Defaults, std::string_view dumpFolder) {
     Defaults.CheatButton = 0;
     for (std::size_t slot = 0; slot < kBuiltinPresets.size(); ++slot) {
         Defaults.Presets[slot] = MakePreset(kBuiltinPresets[slot]);
+    }
+    for (std::size_t i = 0; i < kBuiltinExtPresets.size(); ++i) {
+        Defaults.Presets[BUILTIN_PRESET_COUNT + i] = MakePreset(kBuiltinExtPresets[i].record);
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <string_view>
+#include <vector>
 
 #include "core/settings/config.h"
+#include "core/settings/preset_ext.h"
 
 // Menu command ids whose checked item the settings remember.
 constexpr std::uint32_t IDM_INPUT_HEX = 1794;
@@ -10,11 +13,33 @@ constexpr std::uint32_t IDM_RESVIEW_HEX = 514;
 constexpr std::uint32_t IDM_RESWRITE_100MS = 524;
 constexpr std::uint32_t IDM_CHEATWRITE_100MS = 2052;
 
+// The 16 presets of the original record, then presets for native Linux emulators whose RAM
+// location needs an extension block.
 constexpr std::size_t BUILTIN_PRESET_COUNT = 16;
+constexpr std::size_t BUILTIN_EXT_PRESET_COUNT = 8;
+
+// A module file a built-in location depends on, by its GNU build id (lower-case hex).
+struct BuildRequirement {
+    const char* Module;  // file name as the mappings list shows it; empty: the executable
+    const char* BuildId;
+};
+
+// A built-in location that holds only for certain builds of an emulator. A preset whose
+// location equals Location is checked against the process at hook.
+struct BuildFit {
+    PresetExt Location;
+    const char* Fits;  // "mGBA 0.10.1 as packaged by Debian 12"
+    const char* ProcessName;
+    std::vector<BuildRequirement> Requires;
+};
+const std::vector<BuildFit>& BuiltinBuildFits();
 
 // The font the lists and edit boxes use: the "Terminal" face, width 10.
 LogFontA DefaultFontInfo();
 
 // Fills Defaults with the built-in configuration: zero bytes, the option defaults, the built-in
-// presets in slots 0 to 15 and the given dump folder (which must fit its field).
+// presets in slots 0 to 15, the extended ones after them (records in their extended form) and the
+// given dump folder (which must fit its field).
 void FillDefaults(ConfigData& Defaults, std::string_view dumpFolder);
+// The extensions of the built-in presets, by slot; empty for every other slot.
+void FillDefaultExts(std::array<PresetExt, MAX_PRESETS>& exts);

@@ -6,6 +6,7 @@
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
+#include "core/settings/defaults.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ bool DeletePreset(ConfigData& Settings, int slot, PresetExts* ext) {
 void ResetAllPresets(ConfigData& Settings, const ConfigData& Defaults, PresetExts* ext) {
     std::memcpy(Settings.Presets, Defaults.Presets, sizeof Settings.Presets);
     if (ext) {
-        ext->Presets.fill({});
+        FillDefaultExts(ext->Presets);
     }
 }
 

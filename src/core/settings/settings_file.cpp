@@ -152,6 +152,9 @@ int LoadSettings(ConfigData& Settings, ConfigData& Defaults, const SettingsLocat
     std::string tail;
     if (const int error = ReadConfigFile(where.INIFile, Settings, tail); error != 0) {
         std::memcpy(&Settings, &Defaults, sizeof Settings);
+        if (ext) {
+            FillDefaultExts(ext->Presets);
+        }
         result = 1;
         if (error != ENOENT) {
             // A file that is there but cannot be read holds someone's presets: never replaced.

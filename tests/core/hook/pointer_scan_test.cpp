@@ -217,6 +217,41 @@ INSTANTIATE_TEST_SUITE_P(PointerScan, PathCases, testing::ValuesIn(kPathCases),
                              return name;
                          });
 
+// mGBA's layout: after the core library's data and .bss a small file (the ROM) is mapped, and
+// after it an anonymous mapping that holds a pointer to the RAM.
+TEST(PointerScan, RootsReachUpToTheNextModuleAcrossFileAndAnonymousMappings) {
+    constexpr std::uint64_t lib = 0x7f0000000000, next = lib + 0x200000, ram = 0x7e0000000000;
+    FakeProcessMemory memory;
+    memory.addProcess(kPid, "mgba");
+    auto map = [&](std::uint64_t base, std::size_t size, std::uint32_t protection,
+                   const std::string& name) {
+        memory.map(kPid, base, size, protection);
+        memory.Processes.at(kPid).Regions.at(base).Name = name;
+    };
+    const std::string core = "/usr/lib/libmgba.so.0.10.1";
+    map(lib, 0x75000, PROT_FLAG_READONLY, core);
+    map(lib + 0x75000, 0x1000, PROT_FLAG_EXECUTE_READ, core);
+    map(lib + 0x1e0000, 0x2000, PROT_FLAG_READWRITE, core);
+    map(lib + 0x1e2000, 0x2000, PROT_FLAG_READWRITE, "");
+    map(lib + 0x1e9000, 0x1000, PROT_FLAG_READWRITE, "/tmp/game.gba");
+    map(lib + 0x1ea000, 0x3000, PROT_FLAG_READWRITE, "");
+    map(next, 0x1000, PROT_FLAG_EXECUTE_READ, "/usr/lib/ld-linux-x86-64.so.2");
+    map(next + 0x1000, 0x1000, PROT_FLAG_READWRITE, "");    // the next module's
+    map(lib + 0x2000000, 0x1000, PROT_FLAG_READWRITE, "");  // 32 MiB on: placed apart
+    map(0x7ffc00000000, 0x1000, PROT_FLAG_READWRITE, "[stack]");
+    map(ram, 0x40000, PROT_FLAG_READWRITE, "");
+    auto put = [&](std::uint64_t where) { ASSERT_TRUE(memory.write(kPid, where, &ram, 8).ok(8)); };
+    for (const std::uint64_t where : {lib + 0x1ea028, lib + 0x1e9010, next + 0x1008,
+                                      lib + 0x2000010, std::uint64_t{0x7ffc00000040}}) {
+        put(where);
+    }
+    const PointerScanResult result = FindPointerPaths(memory, kPid, ram, {});
+    ASSERT_EQ(result.Status, PointerScanStatus::Done);
+    EXPECT_EQ(result.Paths, (std::vector<PointerPath>{{"ld-linux-x86-64.so.2", 0x1008, {0}},
+                                                      {"libmgba.so.0.10.1", 0x1e9010, {0}},
+                                                      {"libmgba.so.0.10.1", 0x1ea028, {0}}}));
+}
+
 TEST(PointerScan, LoopsAddNoLongerCopyOfAPath) {
     // root -> A; A -> B; B -> A (a ring); A + 8 -> RAM.
     Emulator emu;

@@ -52,6 +52,15 @@ const Row kTable[] = {
     {"VisualBoyAdvance 1.7.2 SDL (IRAM/0300)", "visualboyadvance-sdl.exe", 1, 0x587178, 0x7FFF, 0,
      16},
     {"No$GBA 2.6a (NDS RAM)", "no$gba.exe", 1, 0x473DE4, 0x3FFFFF, 0, 32},
+    // Extended: "Static" at 0 in the record, the location in the extension block.
+    {"mGBA 0.10.1 Debian 12 (WRAM/0200)", "mgba", 0, 0, 0x3FFFF, 0, 8},
+    {"mGBA 0.10.1 Debian 12 (IRAM/0300)", "mgba", 0, 0, 0x7FFF, 0, 16},
+    {"RetroArch + mGBA core Debian 12 (WRAM/0200)", "retroarch", 0, 0, 0x3FFFF, 0, 8},
+    {"RetroArch + mGBA core Debian 12 (IRAM/0300)", "retroarch", 0, 0, 0x7FFF, 0, 16},
+    {"Mednafen 1.29 Debian 12 GBA (WRAM/0200)", "mednafen", 0, 0, 0x3FFFF, 0, 8},
+    {"Mednafen 1.29 Debian 12 GBA (IRAM/0300)", "mednafen", 0, 0, 0x7FFF, 0, 16},
+    {"mGBA 0.10.1 Qt Debian 12 (WRAM/0200)", "mgba-qt", 0, 0, 0x3FFFF, 0, 8},
+    {"mGBA 0.10.1 Qt Debian 12 (IRAM/0300)", "mgba-qt", 0, 0, 0x7FFF, 0, 16},
 };
 
 TEST(Defaults, BuiltinPresetsMatchTheTable) {

@@ -5,6 +5,7 @@
 
 #include "core/base/fixed_text.h"
 #include "core/platform/scripted_dialogs.h"
+#include "core/settings/defaults.h"
 #include "core/settings/preset_ext.h"
 #include "core/settings/preset_store.h"
 #include "core/settings/settings_file.h"
@@ -134,7 +135,17 @@ struct ConfigFile : ::testing::Test {
 
 TEST_F(ConfigFile, KeepsTheRecordAndCarriesTheBlock) {
     auto c = load();
+    // A fresh start has the built-in extended presets, and the file carries their block.
+    ASSERT_EQ(c->loaded, 1);
+    ASSERT_TRUE(c->Ext.Presets[BUILTIN_PRESET_COUNT].used());
+    ASSERT_TRUE(c->Ext.Presets[BUILTIN_PRESET_COUNT + 1].used());
+    ASSERT_GT(save(*c).size(), sizeof(ConfigData));
+    auto fresh = load();
+    EXPECT_EQ(fresh->Ext.Presets, c->Ext.Presets);
     // Nothing extended: the file as it always was.
+    for (int slot = 16; slot < 24; ++slot) {
+        ASSERT_TRUE(DeletePreset(c->Settings, slot, &c->Ext));
+    }
     ASSERT_EQ(save(*c).size(), sizeof(ConfigData));
 
     MarkExtended(c->Settings.CurrPreset);

@@ -51,15 +51,21 @@ class PresetStore : public ::testing::Test {
 
 TEST_F(PresetStore, ListsSlotsInUseInSlotOrder) {
     const auto entries = ListPresets(settings());
-    ASSERT_EQ(entries.size(), 16u);
+    ASSERT_EQ(entries.size(), 24u);
     EXPECT_EQ(entries[0].Name, "PC Games");
     EXPECT_EQ(entries[15].Name, "No$GBA 2.6a (NDS RAM)");
     EXPECT_EQ(entries[15].Slot, 15);
+    EXPECT_EQ(entries[16].Name, "mGBA 0.10.1 Debian 12 (WRAM/0200)");
+    EXPECT_EQ(entries[17].Name, "mGBA 0.10.1 Debian 12 (IRAM/0300)");
+    EXPECT_EQ(entries[18].Name, "RetroArch + mGBA core Debian 12 (WRAM/0200)");
+    EXPECT_EQ(entries[19].Name, "RetroArch + mGBA core Debian 12 (IRAM/0300)");
+    EXPECT_EQ(entries[21].Name, "Mednafen 1.29 Debian 12 GBA (IRAM/0300)");
+    EXPECT_EQ(entries[23].Name, "mGBA 0.10.1 Qt Debian 12 (IRAM/0300)");
     // HookType is read as a signed byte: 0x80 and above are not in use.
     settings().Presets[50].HookType = 0x80;
     settings().Presets[51].HookType = 2;
     EXPECT_EQ(Slots().back(), 51);
-    EXPECT_EQ(Slots().size(), 17u);
+    EXPECT_EQ(Slots().size(), 25u);
 }
 
 TEST_F(PresetStore, AddFillsTheFirstFreeSlot) {
@@ -70,13 +76,13 @@ TEST_F(PresetStore, AddFillsTheFirstFreeSlot) {
     EXPECT_EQ(entries[3].Name, "new one");
     EXPECT_EQ(entries[2].Slot, 2);
     EXPECT_EQ(entries[4].Slot, 4);
-    EXPECT_EQ(AddPreset(dialogs, settings()), 16);
+    EXPECT_EQ(AddPreset(dialogs, settings()), 24);
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(PresetStore, AddWithEverySlotInUseChangesNothing) {
     SetWorking("x");
-    for (int i = 16; i < 100; ++i) {
+    for (int i = 24; i < 100; ++i) {
         ASSERT_EQ(AddPreset(dialogs, settings()), i);
     }
     std::vector<std::uint8_t> before(sizeof(ConfigData));
@@ -93,7 +99,7 @@ TEST_F(PresetStore, UpdateAndDeleteNeedASelection) {
     EXPECT_FALSE(UpdatePreset(settings(), -1));
     EXPECT_FALSE(DeletePreset(settings(), -1));
     EXPECT_FALSE(DeletePreset(settings(), 100));
-    EXPECT_EQ(Slots().size(), 16u);
+    EXPECT_EQ(Slots().size(), 24u);
 
     EXPECT_TRUE(UpdatePreset(settings(), 5));
     EXPECT_EQ(FieldText(settings().Presets[5].Name), "changed");
@@ -109,10 +115,28 @@ TEST_F(PresetStore, ResetAllBringsBackTheBuiltins) {
         ASSERT_TRUE(AddPreset(dialogs, settings()).has_value());
     }
     DeletePreset(settings(), 7);
-    ResetAllPresets(settings(), defaults());
-    EXPECT_EQ(Slots().size(), 16u);
+    PresetExts ext;
+    ext.Presets[30] = {RAMSTART_MODULE_OFFSET, "libx.so", 0x10, {}};
+    ext.Presets[16] = {};
+    ResetAllPresets(settings(), defaults(), &ext);
+    EXPECT_EQ(Slots().size(), 24u);
     EXPECT_EQ(std::memcmp(settings().Presets, defaults().Presets, sizeof settings().Presets), 0);
     EXPECT_EQ(FieldText(settings().CurrPreset.Name), "mine");  // the working copy stays
+    // The extended built-ins come back with their locations; every other slot has none.
+    for (std::size_t slot = 0; slot < MAX_PRESETS; ++slot) {
+        const bool extended = slot >= 16 && slot < 24;
+        EXPECT_EQ(ext.Presets[slot].used(), extended) << slot;
+    }
+    EXPECT_EQ(DescribePresetExt(ext.Presets[16]),
+              "[[[[ld-linux-x86-64.so.2+0x32A58]-0x4B8]+0x8]+0x28]+0x0");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[17]),
+              "[[[[ld-linux-x86-64.so.2+0x32A58]-0x4B8]+0x8]+0x30]+0x0");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[18]), "[[[mgba_libretro.so+0x2CF800]+0x8]+0x28]+0x0");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[19]), "[[[mgba_libretro.so+0x2CF800]+0x8]+0x30]+0x0");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[20]), "[<executable>+0x1558788]+0x0");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[21]), "[<executable>+0x1558790]+0x0");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[22]),
+              "[[[[[ld-linux-x86-64.so.2+0x32A58]-0xA40]+0x10]+0x8]+0x28]+0x0");
 }
 
 TEST_F(PresetStore, ExportThenImportKeepsEveryField) {

@@ -1,0 +1,136 @@
+#include "core/hook/preset_fit.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/hook/modules.h"
+#include "core/settings/defaults.h"
+
+namespace {
+
+constexpr std::uint32_t kPtNote = 4;
+constexpr std::uint32_t kNtGnuBuildId = 3;
+constexpr std::uint16_t kEtExec = 2;
+
+template <typename T>
+bool Read(ProcessMemory& memory, int pid, std::uint64_t address, T& value) {
+    return memory.read(pid, address, &value, sizeof value).ok(sizeof value);
+}
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
+// The build id in one PT_NOTE segment of size bytes at address.
+std::optional<std::string> BuildIdInNotes(ProcessMemory& memory, int pid, std::uint64_t address,
+                                          std::uint64_t size) {
+    if (size > 1 << 16) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> notes(static_cast<std::size_t>(size));
+    if (!memory.read(pid, address, notes.data(), notes.size()).ok(notes.size())) {
+        return std::nullopt;
+    }
+    auto align4 = [](std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; };
+    for (std::uint64_t at = 0; at + 12 <= notes.size();) {
+        std::uint32_t head[3];  // name size, description size, type
+        std::memcpy(head, notes.data() + at, sizeof head);
+        const std::uint64_t name = at + 12;
+        const std::uint64_t desc = name + align4(head[0]);
+        const std::uint64_t next = desc + align4(head[1]);
+        if (next > notes.size()) {
+            break;
+        }
+        if (head[2] == kNtGnuBuildId && head[0] == 4 &&
+            std::memcmp(notes.data() + name, "GNU", 4) == 0) {
+            return Hex({notes.begin() + static_cast<std::ptrdiff_t>(desc),
+                        notes.begin() + static_cast<std::ptrdiff_t>(desc + head[1])});
+        }
+        at = next;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ModuleBuildId(ProcessMemory& memory, int pid,
+                                         const std::vector<MemoryRegion>& regions,
+                                         std::string_view module, std::string_view exePath) {
+    const std::optional<std::uint64_t> base = ModuleBase(regions, module, exePath);
+    if (!base) {
+        return std::nullopt;
+    }
+    // A 64-bit ELF header: its type, where its program headers are and how many.
+    unsigned char ident[4];
+    std::uint16_t type = 0, entrySize = 0, count = 0;
+    std::uint64_t headers = 0;
+    if (!Read(memory, pid, *base, ident) ||
+        std::memcmp(ident,
+                    "\x7F"
+                    "ELF",
+                    4) != 0 ||
+        !Read(memory, pid, *base + 0x10, type) || !Read(memory, pid, *base + 0x20, headers) ||
+        !Read(memory, pid, *base + 0x36, entrySize) || !Read(memory, pid, *base + 0x38, count) ||
+        entrySize < 0x38 || count > 64) {
+        return std::nullopt;
+    }
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::uint64_t header = *base + headers + std::uint64_t{i} * entrySize;
+        std::uint32_t kind = 0;
+        std::uint64_t vaddr = 0, size = 0;
+        if (!Read(memory, pid, header, kind) || !Read(memory, pid, header + 0x10, vaddr) ||
+            !Read(memory, pid, header + 0x20, size)) {
+            return std::nullopt;
+        }
+        if (kind != kPtNote) {
+            continue;
+        }
+        // A position-independent module's addresses count from where it is loaded.
+        const std::uint64_t address = type == kEtExec ? vaddr : *base + vaddr;
+        if (auto id = BuildIdInNotes(memory, pid, address, size)) {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext) {
+    for (const BuildFit& fit : BuiltinBuildFits()) {
+        if (!(fit.Location == ext)) {
+            continue;
+        }
+        const auto regions = memory.regions(pid);
+        if (!regions) {
+            return {};  // a process that is gone fails its accesses anyway
+        }
+        const std::string exe = memory.exePath(pid);
+        for (const BuildRequirement& need : fit.Requires) {
+            const std::string module =
+                *need.Module ? std::string(need.Module) : std::string(ModuleFileName(exe));
+            if (!ModuleBase(*regions, need.Module, exe)) {
+                // Just started: the loader has not mapped it yet.
+                return "The " + std::string(fit.ProcessName) + " process has not loaded " + module +
+                       " yet, which this preset needs to find the RAM. Hook it again "
+                       "once the game runs. (InitHook)";
+            }
+            const std::optional<std::string> id =
+                ModuleBuildId(memory, pid, *regions, need.Module, exe);
+            if (id != need.BuildId) {
+                return std::string("This preset fits ") + fit.Fits + "; the running " +
+                       fit.ProcessName + " is another build (" + module +
+                       (id ? " has build id " + *id + ", not " + need.BuildId
+                           : std::string(" has no build id")) +
+                       "), so its RAM is not where the preset looks. Find it with \"Find "
+                       "pointer paths\" instead. (InitHook)";
+            }
+        }
+        return {};
+    }
+    return {};
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform/process_memory.h"
+#include "core/settings/preset_ext.h"
+
+// Whether a built-in location that holds only for certain builds fits the process.
+
+// The GNU build id (lower-case hex) of a module, read from its ELF notes in the process's
+// memory; nullopt when the module is not mapped or carries none. module as in ModuleBase.
+std::optional<std::string> ModuleBuildId(ProcessMemory& memory, int pid,
+                                         const std::vector<MemoryRegion>& regions,
+                                         std::string_view module, std::string_view exePath);
+
+// Empty when ext is no build-bound built-in location or every module it depends on is the build
+// it was made for; else a message saying which build the preset fits and what differs.
+std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext);

@@ -1,0 +1,117 @@
+// Built-in locations made for one build of an emulator refuse another build at hook.
+#include "core/hook/preset_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/settings/defaults.h"
+#include "support/hook_fixture.h"
+
+namespace {
+
+// A module whose first page is an ELF header with one note segment holding its build id.
+void MapElf(FakeProcessMemory& memory, int pid, std::uint64_t base, const std::string& path,
+            std::string_view buildIdHex, std::uint16_t type = 3) {
+    std::vector<std::uint8_t>& page = memory.map(pid, base, 0x1000, PROT_FLAG_READONLY);
+    memory.Processes.at(pid).Regions.at(base).Name = path;
+    memory.map(pid, base + 0x1000, 0x1000, PROT_FLAG_EXECUTE_READ);
+    memory.Processes.at(pid).Regions.at(base + 0x1000).Name = path;
+    auto put = [&](std::size_t at, auto value) { std::memcpy(&page[at], &value, sizeof value); };
+    std::memcpy(page.data(),
+                "\x7F"
+                "ELF",
+                4);
+    put(0x10, type);
+    put(0x20, std::uint64_t{0x40});  // program headers
+    put(0x36, std::uint16_t{0x38});
+    put(0x38, std::uint16_t{2});
+    put(0x40, std::uint32_t{1});  // PT_LOAD, skipped
+    put(0x78, std::uint32_t{4});  // PT_NOTE
+    const std::uint64_t notes = 0x200;
+    put(0x78 + 0x10, type == 2 ? base + notes : notes);
+    put(0x78 + 0x20, std::uint64_t{0x40});
+    // A note of another kind first, then the build id.
+    put(notes, std::uint32_t{4});
+    put(notes + 4, std::uint32_t{4});
+    put(notes + 8, std::uint32_t{1});
+    std::memcpy(&page[notes + 12], "GNU", 4);
+    const std::size_t id = notes + 20;
+    put(id, std::uint32_t{4});
+    put(id + 4, static_cast<std::uint32_t>(buildIdHex.size() / 2));
+    put(id + 8, std::uint32_t{3});
+    std::memcpy(&page[id + 12], "GNU", 4);
+    for (std::size_t i = 0; i < buildIdHex.size() / 2; ++i) {
+        page[id + 16 + i] = static_cast<std::uint8_t>(
+            std::stoi(std::string(buildIdHex.substr(2 * i, 2)), nullptr, 16));
+    }
+}
+
+struct MgbaBuild : FakeHook {
+    const BuildFit& fit = BuiltinBuildFits().front();
+    PresetExt ext = fit.Location;
+
+    explicit MgbaBuild(std::string_view libId = "8f83e77a0d9a2c432d5002de0876f0681cceebae") {
+        auto& p = memory.Processes.at(kPid);
+        p.Name = "mgba";
+        p.Path = "/usr/games/mgba";
+        (void)SetFieldText(CurrPreset.ProcessName, "mgba");
+        MapElf(memory, kPid, 0x555500000000, p.Path, fit.Requires[0].BuildId);
+        MapElf(memory, kPid, 0x7f0000000000, "/usr/lib/x86_64-linux-gnu/libmgba.so.0.10.1", libId);
+        MapElf(memory, kPid, 0x7f0000400000, "/usr/lib/x86_64-linux-gnu/ld-linux-x86-64.so.2",
+               fit.Requires[2].BuildId);
+        session.CurrPresetExt = &ext;
+        session.HookedProcess = {0, 0, kPid, 0};
+    }
+};
+
+TEST(PresetFit, BuildIdComesFromTheModulesNotes) {
+    MgbaBuild emu;
+    const auto regions = emu.memory.regions(FakeHook::kPid);
+    EXPECT_EQ(ModuleBuildId(emu.memory, FakeHook::kPid, *regions, "libmgba.so.0.10.1", ""),
+              "8f83e77a0d9a2c432d5002de0876f0681cceebae");
+    EXPECT_EQ(ModuleBuildId(emu.memory, FakeHook::kPid, *regions, "", "/usr/games/mgba"),
+              emu.fit.Requires[0].BuildId);
+    EXPECT_EQ(ModuleBuildId(emu.memory, FakeHook::kPid, *regions, "libnone.so", ""), std::nullopt);
+    // A non-PIE executable's notes are at their own address.
+    FakeHook fixed;
+    MapElf(fixed.memory, FakeHook::kPid, 0x400000, "/usr/bin/old", "0123", 2);
+    EXPECT_EQ(ModuleBuildId(fixed.memory, FakeHook::kPid, *fixed.memory.regions(FakeHook::kPid), "",
+                            "/usr/bin/old"),
+              "0123");
+}
+
+TEST(PresetFit, TheBuildItWasMadeForHooks) {
+    MgbaBuild emu;
+    EXPECT_EQ(CheckPresetFits(emu.memory, FakeHook::kPid, emu.ext), "");
+    EXPECT_EQ(emu.session.InitHook(), 0);
+    EXPECT_EQ(emu.session.VerifyHook(), 1);
+    EXPECT_TRUE(emu.dialogs.shown.empty());
+}
+
+TEST(PresetFit, AnotherBuildIsRefusedAtHookWithTheReason) {
+    MgbaBuild emu("00112233445566778899aabbccddeeff00112233");
+    EXPECT_EQ(emu.session.InitHook(), 2);
+    EXPECT_EQ(emu.session.HookedProcess.hProcess, 0u);
+    ASSERT_EQ(emu.dialogs.shown.size(), 1u);
+    const std::string& text = emu.dialogs.shown[0].text;
+    EXPECT_NE(text.find("This preset fits mGBA 0.10.1 (mgba-sdl) as packaged by Debian 12; the "
+                        "running mgba is another build (libmgba.so.0.10.1 has build id "
+                        "00112233445566778899aabbccddeeff00112233"),
+              std::string::npos)
+        << text;
+    // The same location changed by the user is no built-in one: nothing to check.
+    emu.ext.Path.back() = 0x10;
+    EXPECT_EQ(CheckPresetFits(emu.memory, FakeHook::kPid, emu.ext), "");
+}
+
+TEST(PresetFit, AModuleNotLoadedYetIsSaid) {
+    MgbaBuild emu;
+    emu.memory.unmap(FakeHook::kPid, 0x7f0000400000);
+    emu.memory.unmap(FakeHook::kPid, 0x7f0000401000);
+    EXPECT_NE(CheckPresetFits(emu.memory, FakeHook::kPid, emu.ext)
+                  .find("The mgba process has not loaded ld-linux-x86-64.so.2 yet"),
+              std::string::npos);
+}
+
+}  // namespace
