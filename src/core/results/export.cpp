@@ -130,7 +130,7 @@ bool CodeAddressFits(std::uint64_t address, std::uint32_t gameSystem, std::uint3
     const std::uint64_t above = address >> bits;
     // The console's own prefix above the field is what the code type stands for.
     const std::uint64_t prefix =
-        GetSystemAddressMask(gameSystem, static_cast<int>(valueSize)) >> bits;
+        std::uint64_t{GetSystemAddressMask(gameSystem, static_cast<int>(valueSize))} >> bits;
     return above == 0 || (prefix != 0 && above == prefix);
 }
 
