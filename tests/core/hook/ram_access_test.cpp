@@ -135,6 +135,16 @@ void DsPreset(Preset& p) {
     p.NdsOffset = 0x4000;
 }
 
+// With no marker left, a read fails, and a second read does not search the process again.
+void ExpectFailedSearchRemembered(FakeHook& h) {
+    std::uint8_t b = 0;
+    EXPECT_EQ(h.ram.ReadRAM(5, &b, 1, 0), 0);
+    const int readsAfterFailure = h.memory.Reads;
+    EXPECT_EQ(h.ram.ReadRAM(5, &b, 1, 0), 0);
+    EXPECT_LE(h.memory.Reads - readsAfterFailure, 2);
+    EXPECT_TRUE(h.dialogs.shown.empty());
+}
+
 TEST(RamAccess, NdsMarkerFoundMovedAndAbsent) {
     FakeHook h;
     DsPreset(h.CurrPreset);
@@ -164,11 +174,7 @@ TEST(RamAccess, NdsMarkerFoundMovedAndAbsent) {
 
     // Gone altogether: a failed search is not repeated on every call.
     h.memory.unmap(42, 0x38000000);
-    EXPECT_EQ(h.ram.ReadRAM(5, &b, 1, 0), 0);
-    const int readsAfterFailure = h.memory.Reads;
-    EXPECT_EQ(h.ram.ReadRAM(5, &b, 1, 0), 0);
-    EXPECT_LE(h.memory.Reads - readsAfterFailure, 2);
-    EXPECT_TRUE(h.dialogs.shown.empty());
+    ExpectFailedSearchRemembered(h);
 }
 
 TEST(RamAccess, NdsMarkerSearchSkipsARegionItCannotRead) {
@@ -186,11 +192,7 @@ TEST(RamAccess, NdsMarkerSearchSkipsARegionItCannotRead) {
 
     // The marker gone: the failed search is remembered although a region failed on the way.
     h.memory.unmap(42, 0x30000000);
-    EXPECT_EQ(h.ram.ReadRAM(5, &b, 1, 0), 0);
-    const int readsAfterFailure = h.memory.Reads;
-    EXPECT_EQ(h.ram.ReadRAM(5, &b, 1, 0), 0);
-    EXPECT_LE(h.memory.Reads - readsAfterFailure, 2);
-    EXPECT_TRUE(h.dialogs.shown.empty());
+    ExpectFailedSearchRemembered(h);
 }
 
 TEST(RamAccess, FullProcessReachesEveryAddressUpToTheTop) {
