@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/base/fixed_text.h"
@@ -38,9 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScriptedDialogs dialogs;
     SaveSettings(dialogs, s, input.path(), &records->Ext);
     auto again = std::make_unique<Records>();
-    problem.clear();
-    LoadSettings(again->Settings, again->Defaults, {input.path(), ""}, &again->Ext, &problem);
-    if (!problem.empty() || !(again->Ext.CurrPreset == records->Ext.CurrPreset) ||
+    std::string reloaded;
+    LoadSettings(again->Settings, again->Defaults, {input.path(), ""}, &again->Ext, &reloaded);
+    // What was saved may still hold what loading complained of (presets that cannot hook, an
+    // extension block of an unknown version, both kept as they were), but nothing new.
+    std::istringstream lines(reloaded);
+    for (std::string line; std::getline(lines, line);) {
+        if (problem.find(line) == std::string::npos) {
+            std::abort();
+        }
+    }
+    if (!(again->Ext.CurrPreset == records->Ext.CurrPreset) ||
         !(again->Ext.Presets == records->Ext.Presets)) {
         std::abort();
     }
