@@ -1,5 +1,5 @@
 // Preset files: any bytes are either a whole preset (with its extension block, if any) or
-// refused, never a mix of two.
+// refused, never a mix of two; a preset that could never hook is refused.
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PresetExt before{RAMSTART_MODULE_OFFSET, "before", 1, {}};
     PresetExt ext = before;
     const int loaded = ImportPreset(dialogs, preset, input.path(), &ext);
-    if ((size == sizeof(Preset) && loaded != 1) || (size < sizeof(Preset) && loaded != 0)) {
+    // A whole record loads unless it is a preset that could never hook.
+    bool hooks = false;
+    if (size >= sizeof(Preset)) {
+        Preset record;
+        std::memcpy(&record, data, sizeof record);
+        hooks = CheckPreset(record).empty();
+    }
+    if ((size == sizeof(Preset) && loaded != (hooks ? 1 : 0)) ||
+        (size < sizeof(Preset) && loaded != 0) || (loaded && !hooks)) {
         std::abort();
     }
     if (loaded) {
