@@ -29,7 +29,14 @@ bool HasMarkerAt(const std::uint8_t* p) {
 
 bool RamAccess::RamBase(std::uint64_t& base) {
     const Preset& p = session_.CurrPreset;
+    const PresetExt* ext = session_.CurrPresetExt;
+    const bool extended = ext && ext->used() && StillExtended(p);
     if (p.GameSystem == SYSTEM_NDS) {
+        // A DS preset that says where its RAM is goes there: a marker found elsewhere (games
+        // keep one 0x4000 bytes in) must not move it.
+        if (extended) {
+            return ModuleRamBase(*ext, base);
+        }
         base = FindNDSRAM();
         return base != 0;
     }
@@ -37,7 +44,7 @@ bool RamAccess::RamBase(std::uint64_t& base) {
         base = 0;
         return true;
     }
-    if (const PresetExt* ext = session_.CurrPresetExt; ext && ext->used() && StillExtended(p)) {
+    if (extended) {
         return ModuleRamBase(*ext, base);
     }
     if (p.RamStartType == RAMSTART_POINTER) {

@@ -68,6 +68,10 @@ constexpr const char* kMgbaLibretro = "mgba_libretro.so";
 constexpr std::uint64_t kMgbaLibretroCore = 0x2CF800;
 // Mednafen (not position-independent) keeps pointers to both RAMs in its .bss.
 constexpr std::uint64_t kMednafenWram = 0x1558788, kMednafenIwram = 0x1558790;
+// DeSmuME keeps the DS main RAM in a static array (MMU.MAIN_MEM) of its executable or core.
+constexpr std::uint64_t kDesmumeMainMem = 0x63D140, kDesmumeCliMainMem = 0x5B5740;
+constexpr const char* kDesmumeLibretro = "desmume_libretro.so";
+constexpr std::uint64_t kDesmumeLibretroMainMem = 0x738400;
 
 struct BuiltinExtPreset {
     BuiltinPreset record;
@@ -99,6 +103,15 @@ constexpr std::array<BuiltinExtPreset, BUILTIN_EXT_PRESET_COUNT> kBuiltinExtPres
     {{"mGBA 0.10.1 Qt Debian 12 (IRAM/0300)", "mgba-qt", RAMSTART_STATIC, 0, 0x7FFF,
       BYTEORDER_LITTLE, SYSTEM_GBA_IRAM},
      7},
+    {{"DeSmuME 0.9.11 Debian 12 (NDS RAM)", "desmume", RAMSTART_STATIC, 0, 0x3FFFFF,
+      BYTEORDER_LITTLE, SYSTEM_NDS},
+     8},
+    {{"DeSmuME 0.9.11 CLI Debian 12 (NDS RAM)", "desmume-cli", RAMSTART_STATIC, 0, 0x3FFFFF,
+      BYTEORDER_LITTLE, SYSTEM_NDS},
+     9},
+    {{"RetroArch + DeSmuME core Debian 12 (NDS RAM)", "retroarch", RAMSTART_STATIC, 0, 0x3FFFFF,
+      BYTEORDER_LITTLE, SYSTEM_NDS},
+     10},
 }};
 
 Preset MakePreset(const BuiltinPreset& row) {
@@ -168,9 +181,28 @@ const std::vector<BuildFit>& BuiltinBuildFits() {
                             "mgba-qt",
                             mgbaQt};
         };
-        return std::vector<BuildFit>{gba(kGbaWram),   gba(kGbaIwram),    core(kGbaWram),
-                                     core(kGbaIwram), md(kMednafenWram), md(kMednafenIwram),
-                                     qt(kGbaWram),    qt(kGbaIwram)};
+        auto nds = [](const char* module, std::uint64_t at, const char* fits, const char* process,
+                      const char* buildId) {
+            return BuildFit{
+                {RAMSTART_MODULE_OFFSET, module, at, {}}, fits, process, {{module, buildId}}};
+        };
+        return std::vector<BuildFit>{
+            gba(kGbaWram),
+            gba(kGbaIwram),
+            core(kGbaWram),
+            core(kGbaIwram),
+            md(kMednafenWram),
+            md(kMednafenIwram),
+            qt(kGbaWram),
+            qt(kGbaIwram),
+            nds("", kDesmumeMainMem, "DeSmuME 0.9.11 (desmume) as packaged by Debian 12", "desmume",
+                "70304f68f4326b301a3f0fd4db1cb8980d4d6e2d"),
+            nds("", kDesmumeCliMainMem, "DeSmuME 0.9.11 (desmume-cli) as packaged by Debian 12",
+                "desmume-cli", "e50b3d424080405959f653f5b7cbc891faf8d5b0"),
+            nds(kDesmumeLibretro, kDesmumeLibretroMainMem,
+                "the DeSmuME libretro core as packaged by Debian 12 (libretro-desmume)",
+                "retroarch", "7df2dc98a57f2fe16081011b17e219a0f2d5036d"),
+        };
     }();
     return fits;
 }

@@ -143,7 +143,8 @@ TEST_F(ConfigFile, KeepsTheRecordAndCarriesTheBlock) {
     auto fresh = load();
     EXPECT_EQ(fresh->Ext.Presets, c->Ext.Presets);
     // Nothing extended: the file as it always was.
-    for (int slot = 16; slot < 24; ++slot) {
+    for (int slot = BUILTIN_PRESET_COUNT;
+         slot < int{BUILTIN_PRESET_COUNT + BUILTIN_EXT_PRESET_COUNT}; ++slot) {
         ASSERT_TRUE(DeletePreset(c->Settings, slot, &c->Ext));
     }
     ASSERT_EQ(save(*c).size(), sizeof(ConfigData));
