@@ -43,9 +43,12 @@ class HeadlessEmulator {
         }
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
+        // With no session bus RetroArch's GameMode client trips a D-Bus assertion, fatal by
+        // default; a bus address that cannot be reached also keeps D-Bus from starting one.
         pid_ = spawn(argv, {"DISPLAY=:" + display, "HOME=" + home.string(),
                             "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                            "SDL_AUDIODRIVER=dummy", "QT_QPA_PLATFORM=xcb"});
+                            "SDL_AUDIODRIVER=dummy", "QT_QPA_PLATFORM=xcb", "DBUS_FATAL_WARNINGS=0",
+                            "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"});
         return pid_ > 0 ? "" : "cannot start " + program;  // a failed exec ends the child: 127
     }
     HeadlessEmulator() = default;
