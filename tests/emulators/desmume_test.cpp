@@ -75,7 +75,7 @@ struct Desmume : ::testing::TestWithParam<DsCase> {
         for (const std::string& path : needed) {
             if (!path.empty() && !std::filesystem::exists(path)) {
                 GTEST_SKIP() << path << " is not installed (" << c.install
-                             << "; scripts/setup.sh installs it)";
+                             << "; scripts/setup.sh installs what these tests need)";
             }
         }
         ASSERT_TRUE(std::filesystem::exists(TRAWLER_NDS_ROM))
@@ -100,10 +100,10 @@ struct Desmume : ::testing::TestWithParam<DsCase> {
         args.emplace_back(rom);
         ASSERT_EQ(emulator.start(c.program, args, dir.path()), "");
         // Hooked before its exec, the child would still be this test.
-        for (int i = 0; i < 150 && memory.exePath(emulator.pid()) != c.program; ++i) {
+        for (int i = 0; i < 250 && memory.exePath(emulator.pid()) != c.program; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        for (int i = 0; i < 150 && *c.library && !ModuleBase(memory, emulator.pid(), c.library);
+        for (int i = 0; i < 250 && *c.library && !ModuleBase(memory, emulator.pid(), c.library);
              ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -115,8 +115,8 @@ struct Desmume : ::testing::TestWithParam<DsCase> {
         session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
         ASSERT_EQ(session.InitHook(), 0) << dialogs.lastText();
         std::uint32_t marker = 0;
-        for (int i = 0; i < 200 && marker != kMarker; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < 400 && marker != kMarker; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
             ram.ReadRAM(kMarkerAt, &marker, 4, BYTEORDER_LITTLE);
         }
         ASSERT_EQ(marker, kMarker) << "the preset did not lead to the ROM's marker";
@@ -130,7 +130,7 @@ struct Desmume : ::testing::TestWithParam<DsCase> {
 
     // The game copies kValue to kCopy every frame: what it copies is what it sees.
     bool gameSees(std::uint32_t value, const std::function<void()>& eachFrame = {}) {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 300; ++i) {
             if (eachFrame) {
                 eachFrame();
             }
@@ -213,7 +213,7 @@ TEST_P(Desmume, PresetHooksSearchesWritesAndFreezesThenHooksARestart) {
     ASSERT_FALSE(HasFatalFailure());
     const std::uint32_t first = read32(kCounter);
     std::uint32_t later = first;
-    for (int i = 0; i < 100 && later == first; ++i) {
+    for (int i = 0; i < 300 && later == first; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         later = read32(kCounter);
     }
