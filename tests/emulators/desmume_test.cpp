@@ -251,4 +251,64 @@ INSTANTIATE_TEST_SUITE_P(Cli, DesmumeWrongBuild, ::testing::Values(kCases[1]),
                              return std::string(info.param.name);
                          });
 
+// "Find pointer paths" on the GTK program: the preset's own location comes first, every path
+// still leads to the RAM after a restart with the other ROM, and a preset made from a path with
+// a pointer hooks a third start, where the game's DS marker does not move it.
+struct DesmumePaths : Desmume {};
+
+TEST_P(DesmumePaths, FoundCheckedAfterARestartAndMadeIntoAPreset) {
+    const DsCase& c = GetParam();
+    start(c, TRAWLER_NDS_ROM);
+    ASSERT_FALSE(HasFatalFailure());
+    hook(c.slot);
+    ASSERT_FALSE(HasFatalFailure());
+    std::uint64_t first = 0;
+    ASSERT_TRUE(ram.RamBase(first));
+    const auto t0 = std::chrono::steady_clock::now();
+    const PointerScanResult found = FindPointerPaths(memory, emulator.pid(), first, {});
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
+    ASSERT_EQ(found.Status, PointerScanStatus::Done);
+    ASSERT_FALSE(found.Paths.empty());
+    EXPECT_EQ(PresetExtFromPath(found.Paths[0]), exts.Presets[c.slot]);
+
+    emulator.stop();
+    start(c, TRAWLER_NDS_ROM_LARGE);
+    ASSERT_FALSE(HasFatalFailure());
+    hook(c.slot);
+    ASSERT_FALSE(HasFatalFailure());
+    std::uint64_t second = 0;
+    ASSERT_TRUE(ram.RamBase(second));
+    const RestartCheck check = CheckPathsAfterRestart(memory, emulator.pid(), found.Paths, second);
+    std::printf("found %zu paths in %lld ms (%llu MiB read); %zu lead to the RAM after a restart\n",
+                found.Paths.size(), static_cast<long long>(ms),
+                static_cast<unsigned long long>(found.BytesRead >> 20), check.Kept.size());
+    EXPECT_EQ(check.Kept.size(), found.Paths.size());
+
+    std::size_t pointer = 0;
+    while (pointer < found.Paths.size() && found.Paths[pointer].Offsets.empty()) {
+        ++pointer;
+    }
+    ASSERT_LT(pointer, found.Paths.size()) << "no path through a pointer";
+    const int mine = BUILTIN_PRESET_COUNT + BUILTIN_EXT_PRESET_COUNT;
+    MakePathPreset(settings->CurrPreset, exts.CurrPreset, found.Paths[pointer]);
+    (void)SetFieldText(settings->CurrPreset.Name, "DeSmuME by a found path");
+    settings->Presets[mine] = settings->CurrPreset;
+    exts.Presets[mine] = exts.CurrPreset;
+    emulator.stop();
+    start(c, TRAWLER_NDS_ROM);
+    ASSERT_FALSE(HasFatalFailure());
+    hook(mine);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(read32(kDsMarkerAt), NDS_MARKER);
+    EXPECT_EQ(settings->CurrPreset.GameSystem, std::uint32_t{SYSTEM_NDS});
+    EXPECT_EQ(DescribePresetExt(exts.CurrPreset), DescribePresetExt(exts.Presets[mine]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gtk, DesmumePaths, ::testing::Values(kCases[0]),
+                         [](const ::testing::TestParamInfo<DsCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace
