@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "core/chain/search_chain.h"
@@ -99,8 +100,10 @@ struct Desmume : ::testing::TestWithParam<DsCase> {
         }
         args.emplace_back(rom);
         ASSERT_EQ(emulator.start(c.program, args, dir.path()), "");
-        // Hooked before its exec, the child would still be this test.
-        for (int i = 0; i < 250 && memory.exePath(emulator.pid()) != c.program; ++i) {
+        // Hooked before its exec has mapped the program, the child would still be this test.
+        for (int i = 0; i < 250 && (memory.exePath(emulator.pid()) != c.program ||
+                                    !ModuleBase(memory, emulator.pid(), ""));
+             ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         for (int i = 0; i < 250 && *c.library && !ModuleBase(memory, emulator.pid(), c.library);
@@ -109,17 +112,47 @@ struct Desmume : ::testing::TestWithParam<DsCase> {
         }
     }
 
-    // Hooks with the preset of slot, as picked from the list, and waits for the game.
-    void hook(int slot) {
+    // Hooks with the preset of slot, as picked from the list, and waits for the game. Empty, or
+    // why not.
+    std::string hook(int slot) {
         SelectPreset(*settings, slot, &exts);
         session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
-        ASSERT_EQ(session.InitHook(), 0) << dialogs.lastText();
+        if (session.InitHook() != 0) {
+            return dialogs.lastText();
+        }
         std::uint32_t marker = 0;
-        for (int i = 0; i < 400 && marker != kMarker; ++i) {
+        for (int i = 0; i < 400 && marker != kMarker && emulator.ended().empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             ram.ReadRAM(kMarkerAt, &marker, 4, BYTEORDER_LITTLE);
         }
-        ASSERT_EQ(marker, kMarker) << "the preset did not lead to the ROM's marker";
+        if (marker == kMarker) {
+            return {};
+        }
+        std::uint64_t base = 0;
+        const bool found = ram.RamBase(base);
+        std::ostringstream why;
+        why << "the preset did not lead to the ROM's marker (RAM base "
+            << (found ? "at 0x" : "not found") << std::hex << base << ")";
+        return why.str();
+    }
+
+    // Starts the program on rom and hooks it. On a loaded machine a program now and then fails
+    // to open its new X display and ends at once ("Couldn't open X11 display"): it is started
+    // again then, at most twice, and the test says so.
+    void startAndHook(const DsCase& c, const char* rom, int slot) {
+        for (int attempt = 0;; ++attempt) {
+            start(c, rom);
+            ASSERT_FALSE(HasFatalFailure());
+            const std::string why = hook(slot);
+            if (why.empty()) {
+                return;
+            }
+            const std::string ended = emulator.ended();
+            ASSERT_TRUE(!ended.empty() && attempt < 2)
+                << why << "; the emulator " << (ended.empty() ? "runs" : ended);
+            std::printf("%s %s at start; started again\n", c.name, ended.c_str());
+            emulator.stop();
+        }
     }
 
     std::uint32_t read32(std::uint32_t offset) {
@@ -145,9 +178,7 @@ struct Desmume : ::testing::TestWithParam<DsCase> {
 
 TEST_P(Desmume, PresetHooksSearchesWritesAndFreezesThenHooksARestart) {
     const DsCase& c = GetParam();
-    start(c, TRAWLER_NDS_ROM);
-    ASSERT_FALSE(HasFatalFailure());
-    hook(c.slot);
+    startAndHook(c, TRAWLER_NDS_ROM, c.slot);
     ASSERT_FALSE(HasFatalFailure());
 
     // The game keeps a DS marker 0x4000 bytes in; the preset's RAM starts where the game's does
@@ -207,9 +238,7 @@ TEST_P(Desmume, PresetHooksSearchesWritesAndFreezesThenHooksARestart) {
 
     // Another start, with the larger ROM: the same preset, nothing typed.
     emulator.stop();
-    start(c, TRAWLER_NDS_ROM_LARGE);
-    ASSERT_FALSE(HasFatalFailure());
-    hook(c.slot);
+    startAndHook(c, TRAWLER_NDS_ROM_LARGE, c.slot);
     ASSERT_FALSE(HasFatalFailure());
     const std::uint32_t first = read32(kCounter);
     std::uint32_t later = first;
@@ -258,9 +287,7 @@ struct DesmumePaths : Desmume {};
 
 TEST_P(DesmumePaths, FoundCheckedAfterARestartAndMadeIntoAPreset) {
     const DsCase& c = GetParam();
-    start(c, TRAWLER_NDS_ROM);
-    ASSERT_FALSE(HasFatalFailure());
-    hook(c.slot);
+    startAndHook(c, TRAWLER_NDS_ROM, c.slot);
     ASSERT_FALSE(HasFatalFailure());
     std::uint64_t first = 0;
     ASSERT_TRUE(ram.RamBase(first));
@@ -274,9 +301,7 @@ TEST_P(DesmumePaths, FoundCheckedAfterARestartAndMadeIntoAPreset) {
     EXPECT_EQ(PresetExtFromPath(found.Paths[0]), exts.Presets[c.slot]);
 
     emulator.stop();
-    start(c, TRAWLER_NDS_ROM_LARGE);
-    ASSERT_FALSE(HasFatalFailure());
-    hook(c.slot);
+    startAndHook(c, TRAWLER_NDS_ROM_LARGE, c.slot);
     ASSERT_FALSE(HasFatalFailure());
     std::uint64_t second = 0;
     ASSERT_TRUE(ram.RamBase(second));
@@ -297,9 +322,7 @@ TEST_P(DesmumePaths, FoundCheckedAfterARestartAndMadeIntoAPreset) {
     settings->Presets[mine] = settings->CurrPreset;
     exts.Presets[mine] = exts.CurrPreset;
     emulator.stop();
-    start(c, TRAWLER_NDS_ROM);
-    ASSERT_FALSE(HasFatalFailure());
-    hook(mine);
+    startAndHook(c, TRAWLER_NDS_ROM, mine);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(read32(kDsMarkerAt), NDS_MARKER);
     EXPECT_EQ(settings->CurrPreset.GameSystem, std::uint32_t{SYSTEM_NDS});
