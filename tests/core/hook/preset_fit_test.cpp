@@ -62,6 +62,22 @@ struct MgbaBuild : FakeHook {
                fit.Requires[2].BuildId);
         session.CurrPresetExt = &ext;
         session.HookedProcess = {0, 0, kPid, 0};
+        layPath(0x7f0000400000, 0x610000000000);
+    }
+
+    // Maps the pointers the location follows from the module at moduleBase, ending at a RAM of
+    // the preset's size at ram.
+    void layPath(std::uint64_t moduleBase, std::uint64_t ram) {
+        std::uint64_t at = moduleBase + ext.Offset;
+        for (std::size_t i = 0; i < ext.Path.size(); ++i) {
+            const bool last = i + 1 == ext.Path.size();
+            const std::uint64_t next = last ? ram : 0x600000000800 + i * 0x10000;
+            const std::uint64_t pointer = next - static_cast<std::uint64_t>(ext.Path[i]);
+            std::vector<std::uint8_t>& page = memory.map(kPid, at & ~std::uint64_t{0xFFF}, 0x1000);
+            std::memcpy(&page[at & 0xFFF], &pointer, sizeof pointer);
+            at = next;
+        }
+        memory.map(kPid, ram, std::uint64_t{CurrPreset.RamSize} + 1);
     }
 };
 

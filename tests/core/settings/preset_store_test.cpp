@@ -222,6 +222,7 @@ TEST_F(PresetStore, PresetsThatCannotHookAreRefusedWhereTheyAreRead) {
         FakeHook h;
         h.CurrPreset = bad;
         (void)SetFieldText(h.CurrPreset.ProcessName, "emu.exe");
+        h.memory.map(FakeHook::kPid, bad.RamStart, std::uint64_t{bad.RamSize} + 1);
         EXPECT_EQ(h.session.InitHook(), k.why.empty() ? 0 : 1);
         EXPECT_EQ(h.dialogs.shown.empty(), k.why.empty());
         if (!k.why.empty()) {
