@@ -113,7 +113,7 @@ struct MipsConsole : ::testing::TestWithParam<Console> {
         // Until the emulator has loaded its core and allocated the RAM, the hook is refused (and
         // a refused hook lets go of the process).
         std::uint32_t marker = 0;
-        for (int i = 0; i < 200 && marker != kMarker; ++i) {
+        for (int i = 0; i < 600 && marker != kMarker; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
             if (session.InitHook() == 0) {
@@ -133,7 +133,7 @@ struct MipsConsole : ::testing::TestWithParam<Console> {
     // The game loses a life; returns once it has.
     void lose() {
         ASSERT_EQ(ram.WriteRAM(kCommand, 1, 4, order()), 4);
-        for (int i = 0; i < 200 && read(kCommand, 4) != 0; ++i) {
+        for (int i = 0; i < 400 && read(kCommand, 4) != 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ASSERT_EQ(read(kCommand, 4), 0u) << "the game did not take the command";
@@ -179,7 +179,9 @@ TEST_P(MipsConsole, PresetFindsTheRamByteOrderIsTheEmulatorsAndARestartHooksAgai
     ASSERT_TRUE(ram.RamBase(again));
     EXPECT_NE(again, base);
     const auto first = read(kCounter, 4);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 200 && read(kCounter, 4) == first; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_GT(read(kCounter, 4), first) << "the game does not run";
 }
 
@@ -250,13 +252,19 @@ TEST_P(MipsConsole, KnownValuesOfEverySizeInThreeSearchesExportedCodesAndAFreeze
     // An active code holds the lives at 5 while the game keeps losing them.
     ActiveCodes active;
     ASSERT_EQ(active.Add(dialogs, console.system == SYSTEM_PSX ? 0x30100011 : 0x80100011, 5, 1), 0);
+    auto tick = [&] {
+        ASSERT_TRUE(active.Tick(ram, settings->CurrPreset));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(ram.WriteRAM(kCommand, 1, 4, order()), 4);
-        for (int tick = 0; tick < 10; ++tick) {
-            ASSERT_TRUE(active.Tick(ram, settings->CurrPreset));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int t = 0; t < 400 && read(kCommand, 4) != 0; ++t) {
+            tick();
         }
         ASSERT_EQ(read(kCommand, 4), 0u) << "the game did not take the command";
+        for (int t = 0; t < 4; ++t) {
+            tick();
+        }
     }
     EXPECT_EQ(read(kLives, 1), 5u);
     EXPECT_EQ(read(kScore, 2), 1750u + 4 * 250) << "the game did not lose the lives";
@@ -345,6 +353,10 @@ TEST_P(MipsConsole, CodesFromADatabaseReachTheGame) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(read(kLives, 1), 2u);
     EXPECT_EQ(read(kScore, 2), 0x1234u + 250);
+}
+
+void PrintTo(const Console& c, std::ostream* out) {
+    *out << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, MipsConsole, ::testing::Values(kMupen, kPcsxr),
