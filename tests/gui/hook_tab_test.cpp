@@ -178,7 +178,7 @@ class HookTabTest : public QObject {
              }},
             {"a full store says so and changes nothing",
              [](Gui& g) {
-                 for (int i = 0; i < 76; ++i) {
+                 for (int i = kBuiltins; i < 100; ++i) {
                      g.click("AddPreset");
                  }
                  QVERIFY(g.dialogs.shown.empty());
