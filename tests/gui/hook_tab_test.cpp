@@ -34,6 +34,9 @@
 
 namespace {
 
+// The presets of a fresh start; the first free slot.
+constexpr int kBuiltins = int{BUILTIN_PRESETS_IN_ALL};
+
 // The main window on its own settings and dialogs, over the process layer a test chooses.
 struct Gui {
     QTemporaryDir dir;
@@ -134,7 +137,7 @@ class HookTabTest : public QObject {
                  g.click("AddPreset");
              },
              [](Gui& g) {
-                 QCOMPARE(g.presetNames().size(), 24);
+                 QCOMPARE(g.presetNames().size(), kBuiltins);
                  QCOMPARE(g.presetNames()[3], QStringLiteral("Mine"));
                  QCOMPARE(g.get<QComboBox>("Presets")->currentIndex(), 3);
                  QCOMPARE(FieldText(g.state->Settings.Presets[3].Name), "Mine");
@@ -142,7 +145,7 @@ class HookTabTest : public QObject {
             {"deleting slot 0 leaves nothing selected and the working preset as it was",
              [](Gui& g) { g.click("DeletePreset"); },
              [pc](Gui& g) {
-                 QCOMPARE(g.presetNames().size(), 23);
+                 QCOMPARE(g.presetNames().size(), kBuiltins - 1);
                  QVERIFY(!g.presetNames().contains(pc));
                  QCOMPARE(g.get<QComboBox>("Presets")->currentIndex(), -1);
                  QCOMPARE(FieldText(g.state->Settings.CurrPreset.Name), "PC Games");
@@ -156,25 +159,26 @@ class HookTabTest : public QObject {
              [pc](Gui& g) {
                  QCOMPARE(g.presetNames().count(pc), 2);
                  QCOMPARE(FieldText(g.state->Settings.Presets[0].ProgramPath), "");
-                 QCOMPARE(FieldText(g.state->Settings.Presets[24].ProgramPath), "/emu/second");
+                 QCOMPARE(FieldText(g.state->Settings.Presets[kBuiltins].ProgramPath),
+                          "/emu/second");
              }},
-            {"Reset ALL after adding 20 leaves the 24 built-in presets",
+            {"Reset ALL after adding 20 leaves the built-in presets",
              [](Gui& g) {
                  for (int i = 0; i < 20; ++i) {
                      g.click("AddPreset");
                  }
-                 QCOMPARE(g.presetNames().size(), 44);
+                 QCOMPARE(g.presetNames().size(), kBuiltins + 20);
                  g.click("ResetAll");
              },
              [pc](Gui& g) {
-                 QCOMPARE(g.presetNames().size(), 24);
+                 QCOMPARE(g.presetNames().size(), kBuiltins);
                  QCOMPARE(g.presetNames()[16], QStringLiteral("mGBA 0.10.1 Debian 12 (WRAM/0200)"));
                  QCOMPARE(g.get<QComboBox>("Presets")->currentText(), pc);
                  QVERIFY(g.dialogs.shown.empty());
              }},
             {"a full store says so and changes nothing",
              [](Gui& g) {
-                 for (int i = 0; i < 76; ++i) {
+                 for (int i = kBuiltins; i < 100; ++i) {
                      g.click("AddPreset");
                  }
                  QVERIFY(g.dialogs.shown.empty());
@@ -220,7 +224,7 @@ class HookTabTest : public QObject {
             qInfo("case: %s", c.name);
             FakeProcessMemory memory;
             Gui g(memory);
-            QCOMPARE(g.presetNames().size(), 24);
+            QCOMPARE(g.presetNames().size(), kBuiltins);
             c.act(g);
             if (QTest::currentTestFailed()) {
                 return;
@@ -691,9 +695,9 @@ class HookTabTest : public QObject {
         g.click("AddPreset");
         QVERIFY(g.dialogs.shown.empty());
         const PresetExt expected{RAMSTART_POINTER_PATH, "libcore.so", 0x4018, {0x10, -8}};
-        QCOMPARE(g.state->SettingsExt.Presets[24], expected);
-        QCOMPARE(g.state->Settings.Presets[24].RamStartType, std::uint32_t{RAMSTART_STATIC});
-        QCOMPARE(g.state->Settings.Presets[24].RamStart, 0u);
+        QCOMPARE(g.state->SettingsExt.Presets[kBuiltins], expected);
+        QCOMPARE(g.state->Settings.Presets[kBuiltins].RamStartType, std::uint32_t{RAMSTART_STATIC});
+        QCOMPARE(g.state->Settings.Presets[kBuiltins].RamStart, 0u);
 
         // Away and back: the slot's location comes back into the box.
         QVERIFY(g.choose("Presets", QStringLiteral("Project64 v1.6 (Static)")));
@@ -711,14 +715,14 @@ class HookTabTest : public QObject {
                  std::string("RAM Path: a Pointer Path has at least one level: "
                              "[module+offset]+offset. The preset's RAM location was not changed. "
                              "(ReadControls)"));
-        QCOMPARE(g.state->SettingsExt.Presets[24], expected);
+        QCOMPARE(g.state->SettingsExt.Presets[kBuiltins], expected);
 
         // Back to a plain type: the extension goes with it.
         QVERIFY(g.choose("RamStartType", QStringLiteral("Static")));
         g.type("RamStart", QStringLiteral("10000000"));
         g.click("UpdatePreset");
-        QVERIFY(!g.state->SettingsExt.Presets[24].used());
-        QCOMPARE(g.state->Settings.Presets[24].RamStart, 0x10000000u);
+        QVERIFY(!g.state->SettingsExt.Presets[kBuiltins].used());
+        QCOMPARE(g.state->Settings.Presets[kBuiltins].RamStart, 0x10000000u);
     }
 
     // The whole way a player takes with a 64-bit emulator: a value found in the whole process,

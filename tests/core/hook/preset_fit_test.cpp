@@ -130,4 +130,39 @@ TEST(PresetFit, AModuleNotLoadedYetIsSaid) {
               std::string::npos);
 }
 
+// Each built-in location hooks the builds it was made for and names them when any module it
+// depends on is another build.
+TEST(PresetFit, EveryBuiltinLocationChecksEachModuleItNeeds) {
+    for (const BuildFit& fit : BuiltinBuildFits()) {
+        SCOPED_TRACE(fit.Fits);
+        for (std::size_t wrong = 0; wrong <= fit.Requires.size(); ++wrong) {
+            FakeHook h;
+            auto& p = h.memory.Processes.at(FakeHook::kPid);
+            p.Name = fit.ProcessName;
+            p.Path = std::string("/usr/games/") + fit.ProcessName;
+            std::uint64_t base = 0x7f0000000000;
+            for (std::size_t i = 0; i < fit.Requires.size(); ++i) {
+                const BuildRequirement& need = fit.Requires[i];
+                const std::string path =
+                    *need.Module ? "/usr/lib/x86_64-linux-gnu/" + std::string(need.Module) : p.Path;
+                MapElf(h.memory, FakeHook::kPid, base, path, i == wrong ? "00ff" : need.BuildId);
+                base += 0x100000;
+            }
+            const std::string said = CheckPresetFits(h.memory, FakeHook::kPid, fit.Location);
+            if (wrong == fit.Requires.size()) {
+                EXPECT_EQ(said, "");
+            } else {
+                EXPECT_NE(said.find("This preset fits " + std::string(fit.Fits) + "; the running " +
+                                    fit.ProcessName + " is another build"),
+                          std::string::npos)
+                    << said;
+                EXPECT_NE(
+                    said.find("has build id 00ff, not " + std::string(fit.Requires[wrong].BuildId)),
+                    std::string::npos)
+                    << said;
+            }
+        }
+    }
+}
+
 }  // namespace
