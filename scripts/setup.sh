@@ -10,6 +10,11 @@ packages=(
     # and extra fonts it recommends; its assets still bring fonts of their own)
     binutils-arm-none-eabi mgba-sdl mgba-qt mednafen desmume retroarch libretro-mgba
     libretro-desmume xvfb
+    # Nintendo 64 and PlayStation: the assemblers of their test programs, Mupen64Plus with one
+    # plugin of each kind it depends on (named, so apt takes no "-all" bundle), PCSX-R
+    binutils-mips-linux-gnu binutils-mipsel-linux-gnu
+    mupen64plus-ui-console libmupen64plus2 mupen64plus-rsp-hle mupen64plus-audio-sdl
+    mupen64plus-input-sdl mupen64plus-video-glide64mk2 pcsxr
 )
 
 missing=()

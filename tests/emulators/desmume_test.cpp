@@ -32,7 +32,6 @@ namespace {
 constexpr std::uint32_t kCounter = 0x100000, kMarkerAt = 0x100004, kValue = 0x100008,
                         kCopy = 0x10000C, kDsMarkerAt = 0x4000;
 constexpr std::uint32_t kMarker = 0x57415254;  // "TRAW"
-constexpr int kDesmumeSlot = BUILTIN_PRESET_COUNT + 8;
 constexpr const char* kCore = "/usr/lib/x86_64-linux-gnu/libretro/desmume_libretro.so";
 
 struct DsCase {
@@ -41,18 +40,28 @@ struct DsCase {
     const char* install;
     std::vector<std::string> args;  // before the ROM; "{config}" is RetroArch's extra config
     const char* library;            // mapped before the preset can lead anywhere; "" none
-    int slot;
+    const char* preset;             // the built-in preset's name
 };
 
 const DsCase kCases[] = {
-    {"DeSmuME", "/usr/games/desmume", "Debian package desmume", {}, "", kDesmumeSlot},
-    {"DeSmuMECli", "/usr/games/desmume-cli", "Debian package desmume", {}, "", kDesmumeSlot + 1},
+    {"DeSmuME",
+     "/usr/games/desmume",
+     "Debian package desmume",
+     {},
+     "",
+     "DeSmuME 0.9.11 Debian 12 (NDS RAM)"},
+    {"DeSmuMECli",
+     "/usr/games/desmume-cli",
+     "Debian package desmume",
+     {},
+     "",
+     "DeSmuME 0.9.11 CLI Debian 12 (NDS RAM)"},
     {"RetroArchDeSmuMECore",
      "/usr/bin/retroarch",
      "Debian packages retroarch and libretro-desmume",
      {"--appendconfig", "{config}", "-L", kCore},
      "desmume_libretro.so",
-     kDesmumeSlot + 2},
+     "RetroArch + DeSmuME core Debian 12 (NDS RAM)"},
 };
 
 void PrintTo(const DsCase& c, std::ostream* os) {
@@ -112,12 +121,35 @@ struct Desmume : ::testing::TestWithParam<DsCase> {
         }
     }
 
+    // The slot of a built-in preset, as a fresh start lists it; -1 when there is none.
+    int slotOf(const char* name) const {
+        for (int slot = 0; slot < int{MAX_PRESETS}; ++slot) {
+            if (FieldText(settings->Presets[slot].Name) == name) {
+                return slot;
+            }
+        }
+        ADD_FAILURE() << "no built-in preset \"" << name << "\"";
+        return -1;
+    }
+
     // Hooks with the preset of slot, as picked from the list, and waits for the game. Empty, or
     // why not.
     std::string hook(int slot) {
+        if (slot < 0) {
+            return "no such preset";
+        }
         SelectPreset(*settings, slot, &exts);
-        session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
-        if (session.InitHook() != 0) {
+        // As a user hooks again once the game runs: a path through a pointer leads nowhere
+        // until the program has set that pointer, and the hook says so.
+        int hooked = -1;
+        for (int i = 0; i < 400 && hooked != 0 && emulator.ended().empty(); ++i) {
+            if (i > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+            session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
+            hooked = session.InitHook();
+        }
+        if (hooked != 0) {
             return dialogs.lastText();
         }
         std::uint32_t marker = 0;
@@ -178,7 +210,7 @@ struct Desmume : ::testing::TestWithParam<DsCase> {
 
 TEST_P(Desmume, PresetHooksSearchesWritesAndFreezesThenHooksARestart) {
     const DsCase& c = GetParam();
-    startAndHook(c, TRAWLER_NDS_ROM, c.slot);
+    startAndHook(c, TRAWLER_NDS_ROM, slotOf(c.preset));
     ASSERT_FALSE(HasFatalFailure());
 
     // The game keeps a DS marker 0x4000 bytes in; the preset's RAM starts where the game's does
@@ -238,7 +270,7 @@ TEST_P(Desmume, PresetHooksSearchesWritesAndFreezesThenHooksARestart) {
 
     // Another start, with the larger ROM: the same preset, nothing typed.
     emulator.stop();
-    startAndHook(c, TRAWLER_NDS_ROM_LARGE, c.slot);
+    startAndHook(c, TRAWLER_NDS_ROM_LARGE, slotOf(c.preset));
     ASSERT_FALSE(HasFatalFailure());
     const std::uint32_t first = read32(kCounter);
     std::uint32_t later = first;
@@ -262,7 +294,7 @@ struct DesmumeWrongBuild : Desmume {};
 TEST_P(DesmumeWrongBuild, IsRefusedAtHook) {
     start(GetParam(), TRAWLER_NDS_ROM);
     ASSERT_FALSE(HasFatalFailure());
-    SelectPreset(*settings, kDesmumeSlot, &exts);
+    SelectPreset(*settings, slotOf(kCases[0].preset), &exts);
     (void)SetFieldText(settings->CurrPreset.ProcessName, "desmume-cli");
     session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
     EXPECT_EQ(session.InitHook(), 2);
@@ -287,7 +319,7 @@ struct DesmumePaths : Desmume {};
 
 TEST_P(DesmumePaths, FoundCheckedAfterARestartAndMadeIntoAPreset) {
     const DsCase& c = GetParam();
-    startAndHook(c, TRAWLER_NDS_ROM, c.slot);
+    startAndHook(c, TRAWLER_NDS_ROM, slotOf(c.preset));
     ASSERT_FALSE(HasFatalFailure());
     std::uint64_t first = 0;
     ASSERT_TRUE(ram.RamBase(first));
@@ -298,10 +330,10 @@ TEST_P(DesmumePaths, FoundCheckedAfterARestartAndMadeIntoAPreset) {
             .count();
     ASSERT_EQ(found.Status, PointerScanStatus::Done);
     ASSERT_FALSE(found.Paths.empty());
-    EXPECT_EQ(PresetExtFromPath(found.Paths[0]), exts.Presets[c.slot]);
+    EXPECT_EQ(PresetExtFromPath(found.Paths[0]), exts.Presets[slotOf(c.preset)]);
 
     emulator.stop();
-    startAndHook(c, TRAWLER_NDS_ROM_LARGE, c.slot);
+    startAndHook(c, TRAWLER_NDS_ROM_LARGE, slotOf(c.preset));
     ASSERT_FALSE(HasFatalFailure());
     std::uint64_t second = 0;
     ASSERT_TRUE(ram.RamBase(second));
@@ -316,8 +348,9 @@ TEST_P(DesmumePaths, FoundCheckedAfterARestartAndMadeIntoAPreset) {
         ++pointer;
     }
     ASSERT_LT(pointer, found.Paths.size()) << "no path through a pointer";
-    const int mine = BUILTIN_PRESET_COUNT + BUILTIN_EXT_PRESET_COUNT;
-    MakePathPreset(settings->CurrPreset, exts.CurrPreset, found.Paths[pointer]);
+    const int mine = int{BUILTIN_PRESETS_IN_ALL};
+    MakePathPreset(settings->CurrPreset, exts.CurrPreset, found.Paths[pointer], SYSTEM_NDS,
+                   0x3FFFFF);
     (void)SetFieldText(settings->CurrPreset.Name, "DeSmuME by a found path");
     settings->Presets[mine] = settings->CurrPreset;
     exts.Presets[mine] = exts.CurrPreset;

@@ -23,8 +23,8 @@ class HeadlessEmulator {
     // Empty when the program and Xvfb started, else why not.
     std::string start(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& home) {
-        // Display numbers of our own, away from the low ones Xvfb's "-displayfd" picks for
-        // others: two servers that race for one number can leave clients unable to connect.
+        // Display numbers of our own, away from the low ones Xvfb's "-displayfd" picks for the
+        // servers of every other program.
         std::string display;
         for (int attempt = 0; attempt < 20 && display.empty(); ++attempt) {
             display = startXvfb(std::to_string(200 + (::getpid() * 20 + attempt) % 800));

@@ -34,8 +34,8 @@
 
 namespace {
 
-// The built-in presets, and so the first free slot.
-constexpr int kBuiltins = BUILTIN_PRESET_COUNT + BUILTIN_EXT_PRESET_COUNT;
+// The presets of a fresh start; the first free slot.
+constexpr int kBuiltins = int{BUILTIN_PRESETS_IN_ALL};
 
 // The main window on its own settings and dialogs, over the process layer a test chooses.
 struct Gui {
@@ -282,6 +282,27 @@ class HookTabTest : public QObject {
         QVERIFY(!g.get<QLineEdit>("NdsOffset")->isEnabled());
     }
 
+    // A 64-bit address pasted as a Static RAM Start is refused with the types that hold one,
+    // never cut to its first 8 digits.
+    void aRamStartAbove4GiBIsRefusedNotCut() {
+        FakeProcessMemory memory;
+        Gui g(memory);
+        QVERIFY(g.choose("Presets", g.presetNames()[1]));
+        const Preset before = g.state->Settings.CurrPreset;
+        g.type("RamStart", QStringLiteral("7F0012345678"));
+        QCOMPARE(g.get<QLineEdit>("RamStart")->text(), QStringLiteral("7F0012345678"));
+        g.dialogs.shown.clear();
+        QTabBar* bar = g.window->tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        QCOMPARE(QString::fromStdString(g.dialogs.lastText()),
+                 QStringLiteral("RAM Start: 7F0012345678 is above 4 GiB, where a Static or "
+                                "Pointer RAM Start cannot reach; choose \"Module + Offset\" or "
+                                "\"Pointer Path\" (Find pointer paths finds one). The preset's "
+                                "RAM location was not changed. (ReadControls)"));
+        QCOMPARE(g.state->Settings.CurrPreset.RamStart, before.RamStart);
+        QCOMPARE(g.state->Settings.CurrPreset.RamStartType, before.RamStartType);
+    }
+
     void leavingTheTabWritesTheWorkingPreset() {
         FakeProcessMemory memory;
         Gui g(memory);
@@ -526,6 +547,7 @@ class HookTabTest : public QObject {
             qInfo("path: %s", path.name);
             FakeProcessMemory memory;
             memory.addProcess(500, "locked").AccessError = EPERM;
+            memory.map(500, 0x10000000, 0x800000);  // the preset's RAM
             Gui g(memory, [](AppState& s) {
                 // The arrow keys choose every preset on the way: "Late" comes first.
                 s.Settings.Presets[16] = PracticePreset("late", "Late");
@@ -616,6 +638,7 @@ class HookTabTest : public QObject {
         FakeProcessMemory memory;
         memory.addProcess(600, "Emu.bin");
         memory.addProcess(601, "emu.bin");
+        memory.map(600, 0x10000000, 0x800000);  // the preset's RAM
         Gui g(memory,
               [](AppState& s) { s.Settings.Presets[16] = PracticePreset("EMU.BIN", "Emu"); });
         QVERIFY(g.choose("Presets", QStringLiteral("Emu")));
@@ -727,6 +750,12 @@ class HookTabTest : public QObject {
         QTest::keyClicks(FindControl<QLineEdit>(dialog, "ProcessAddress"),
                          QString::number(firstRam + 0x1000, 16));
         QTest::keyClicks(FindControl<QLineEdit>(dialog, "ConsoleAddress"), QStringLiteral("1000"));
+        // A whole-process preset says nothing of the game's system: the dialog asks.
+        QCOMPARE(FindControl<QLabel>(dialog, "RamStartFound")->text(),
+                 QStringLiteral("(choose the game's system)"));
+        QVERIFY(!find->isEnabled());
+        QVERIFY(ChooseWithKeys(FindControl<QComboBox>(dialog, "PathSystem"), QStringLiteral("PC")));
+        QCOMPARE(FindControl<QLineEdit>(dialog, "PathRamSize")->text(), QStringLiteral("007FFFFF"));
         QCOMPARE(FindControl<QLabel>(dialog, "RamStartFound")->text(),
                  QString::number(firstRam, 16).toUpper());
         QTest::mouseClick(find, Qt::LeftButton);
@@ -762,6 +791,8 @@ class HookTabTest : public QObject {
         QCOMPARE(g.get<QComboBox>("RamStartType")->currentText(), QStringLiteral("Pointer Path"));
         QCOMPARE(g.get<QLineEdit>("RamPath")->text(), table->item(row, 0)->text());
         QVERIFY(!g.get<QCheckBox>("FullProcess")->isChecked());
+        QCOMPARE(g.get<QComboBox>("GameSystem")->currentText(), QStringLiteral("PC"));
+        QCOMPARE(g.state->Settings.CurrPreset.RamSize, 0x7FFFFFu);
         second.send("set 1000 1 2A");
         std::uint8_t lives = 0;
         QCOMPARE(g.state->Ram->ReadRAM(0x1000, &lives, 1, BYTEORDER_LITTLE), 1);

@@ -7,6 +7,7 @@
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
+#include "core/hook/ram_reach.h"
 #include "core/hook/region_walk.h"
 
 namespace {
@@ -49,17 +50,7 @@ bool Mapped(ProcessMemory& memory, int pid, std::uint64_t base, std::uint64_t si
     if (!regions) {
         return false;
     }
-    std::uint64_t at = base;
-    const std::uint64_t end = base + size;
-    for (const MemoryRegion& r : *regions) {
-        if (r.Base <= at && at < r.Base + r.Size) {
-            at = r.Base + r.Size;
-            if (at >= end) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return MappedBytesFrom(*regions, base) >= size;
 }
 
 class DumpWriter {

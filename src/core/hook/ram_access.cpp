@@ -31,16 +31,13 @@ bool RamAccess::RamBase(std::uint64_t& base) {
     const Preset& p = session_.CurrPreset;
     const PresetExt* ext = session_.CurrPresetExt;
     const bool extended = ext && ext->used() && StillExtended(p);
-    if (p.GameSystem == SYSTEM_NDS) {
-        // A DS preset that says where its RAM is goes there: a marker found elsewhere (games
-        // keep one 0x4000 bytes in) must not move it.
-        if (extended) {
-            return ModuleRamBase(*ext, base);
-        }
+    // A path that was found for this emulator wins over the DS marker search, which may find
+    // another copy of the marker.
+    if (p.GameSystem == SYSTEM_NDS && !extended) {
         base = FindNDSRAM();
         return base != 0;
     }
-    if (p.FullProcess == 1) {
+    if (p.FullProcess == 1 && p.GameSystem != SYSTEM_NDS) {
         base = 0;
         return true;
     }

@@ -68,7 +68,13 @@ constexpr const char* kMgbaLibretro = "mgba_libretro.so";
 constexpr std::uint64_t kMgbaLibretroCore = 0x2CF800;
 // Mednafen (not position-independent) keeps pointers to both RAMs in its .bss.
 constexpr std::uint64_t kMednafenWram = 0x1558788, kMednafenIwram = 0x1558790;
-// DeSmuME keeps the DS main RAM in a static array (MMU.MAIN_MEM) of its executable or core.
+// Mupen64Plus's core library allocates all console memory once at start-up and keeps the block in
+// g_mem_base (its .bss); RDRAM is the block's first 8 MiB, as native 32-bit words.
+constexpr const char* kMupenCore = "libmupen64plus.so.2.0.0";
+constexpr std::uint64_t kMupenMemBase = 0x14F27D8;
+// PCSX-R (not position-independent) keeps its pointer to main RAM, psxM, in its .bss.
+constexpr std::uint64_t kPcsxrPsxM = 0x8C798;
+// DeSmuME keeps the DS main RAM in a static array of its executable or core.
 constexpr std::uint64_t kDesmumeMainMem = 0x63D140, kDesmumeCliMainMem = 0x5B5740;
 constexpr const char* kDesmumeLibretro = "desmume_libretro.so";
 constexpr std::uint64_t kDesmumeLibretroMainMem = 0x738400;
@@ -103,15 +109,21 @@ constexpr std::array<BuiltinExtPreset, BUILTIN_EXT_PRESET_COUNT> kBuiltinExtPres
     {{"mGBA 0.10.1 Qt Debian 12 (IRAM/0300)", "mgba-qt", RAMSTART_STATIC, 0, 0x7FFF,
       BYTEORDER_LITTLE, SYSTEM_GBA_IRAM},
      7},
+    {{"Mupen64Plus 2.5.9 Debian 12 (RDRAM)", "mupen64plus", RAMSTART_STATIC, 0, 0x7FFFFF,
+      BYTEORDER_LITTLE_BIG_SYS, SYSTEM_N64},
+     8},
+    {{"PCSX-R 1.9.94 Debian 12 (RAM)", "pcsxr", RAMSTART_STATIC, 0, 0x1FFFFF, BYTEORDER_LITTLE,
+      SYSTEM_PSX},
+     9},
     {{"DeSmuME 0.9.11 Debian 12 (NDS RAM)", "desmume", RAMSTART_STATIC, 0, 0x3FFFFF,
       BYTEORDER_LITTLE, SYSTEM_NDS},
-     8},
+     10},
     {{"DeSmuME 0.9.11 CLI Debian 12 (NDS RAM)", "desmume-cli", RAMSTART_STATIC, 0, 0x3FFFFF,
       BYTEORDER_LITTLE, SYSTEM_NDS},
-     9},
+     11},
     {{"RetroArch + DeSmuME core Debian 12 (NDS RAM)", "retroarch", RAMSTART_STATIC, 0, 0x3FFFFF,
       BYTEORDER_LITTLE, SYSTEM_NDS},
-     10},
+     12},
 }};
 
 Preset MakePreset(const BuiltinPreset& row) {
@@ -181,6 +193,16 @@ const std::vector<BuildFit>& BuiltinBuildFits() {
                             "mgba-qt",
                             mgbaQt};
         };
+        const BuildFit mupen{
+            {RAMSTART_POINTER_PATH, kMupenCore, kMupenMemBase, {0}},
+            "Mupen64Plus 2.5.9 (libmupen64plus2 2.5.9+341) as packaged by Debian 12",
+            "mupen64plus",
+            {{kMupenCore, "2ebacce1772abaf0ecb4f5536269b6619f55974a"}}};
+        const BuildFit pcsxr{
+            {RAMSTART_POINTER_PATH, "", kPcsxrPsxM, {0}},
+            "PCSX-R 1.9.94 as packaged by Debian 12",
+            "pcsxr",
+            {{"", "5712615c398d6a72eb7b0f853715e50fe4c916f6"}}};  // /usr/games/pcsxr
         auto nds = [](const char* module, std::uint64_t at, const char* fits, const char* process,
                       const char* buildId) {
             return BuildFit{
@@ -195,6 +217,8 @@ const std::vector<BuildFit>& BuiltinBuildFits() {
             md(kMednafenIwram),
             qt(kGbaWram),
             qt(kGbaIwram),
+            mupen,
+            pcsxr,
             nds("", kDesmumeMainMem, "DeSmuME 0.9.11 (desmume) as packaged by Debian 12", "desmume",
                 "70304f68f4326b301a3f0fd4db1cb8980d4d6e2d"),
             nds("", kDesmumeCliMainMem, "DeSmuME 0.9.11 (desmume-cli) as packaged by Debian 12",

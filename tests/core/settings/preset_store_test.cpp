@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kBuiltins = BUILTIN_PRESET_COUNT + BUILTIN_EXT_PRESET_COUNT;
-
 class PresetStore : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -53,7 +51,7 @@ class PresetStore : public ::testing::Test {
 
 TEST_F(PresetStore, ListsSlotsInUseInSlotOrder) {
     const auto entries = ListPresets(settings());
-    ASSERT_EQ(entries.size(), std::size_t{kBuiltins});
+    ASSERT_EQ(entries.size(), BUILTIN_PRESETS_IN_ALL);
     EXPECT_EQ(entries[0].Name, "PC Games");
     EXPECT_EQ(entries[15].Name, "No$GBA 2.6a (NDS RAM)");
     EXPECT_EQ(entries[15].Slot, 15);
@@ -63,12 +61,15 @@ TEST_F(PresetStore, ListsSlotsInUseInSlotOrder) {
     EXPECT_EQ(entries[19].Name, "RetroArch + mGBA core Debian 12 (IRAM/0300)");
     EXPECT_EQ(entries[21].Name, "Mednafen 1.29 Debian 12 GBA (IRAM/0300)");
     EXPECT_EQ(entries[23].Name, "mGBA 0.10.1 Qt Debian 12 (IRAM/0300)");
-    EXPECT_EQ(entries[26].Name, "RetroArch + DeSmuME core Debian 12 (NDS RAM)");
+    EXPECT_EQ(entries[24].Name, "Mupen64Plus 2.5.9 Debian 12 (RDRAM)");
+    EXPECT_EQ(entries[25].Name, "PCSX-R 1.9.94 Debian 12 (RAM)");
+    EXPECT_EQ(entries[26].Name, "DeSmuME 0.9.11 Debian 12 (NDS RAM)");
+    EXPECT_EQ(entries[28].Name, "RetroArch + DeSmuME core Debian 12 (NDS RAM)");
     // HookType is read as a signed byte: 0x80 and above are not in use.
     settings().Presets[50].HookType = 0x80;
     settings().Presets[51].HookType = 2;
     EXPECT_EQ(Slots().back(), 51);
-    EXPECT_EQ(Slots().size(), std::size_t{kBuiltins} + 1);
+    EXPECT_EQ(Slots().size(), BUILTIN_PRESETS_IN_ALL + 1);
 }
 
 TEST_F(PresetStore, AddFillsTheFirstFreeSlot) {
@@ -79,13 +80,13 @@ TEST_F(PresetStore, AddFillsTheFirstFreeSlot) {
     EXPECT_EQ(entries[3].Name, "new one");
     EXPECT_EQ(entries[2].Slot, 2);
     EXPECT_EQ(entries[4].Slot, 4);
-    EXPECT_EQ(AddPreset(dialogs, settings()), kBuiltins);
+    EXPECT_EQ(AddPreset(dialogs, settings()), int{BUILTIN_PRESETS_IN_ALL});
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(PresetStore, AddWithEverySlotInUseChangesNothing) {
     SetWorking("x");
-    for (int i = kBuiltins; i < 100; ++i) {
+    for (int i = int{BUILTIN_PRESETS_IN_ALL}; i < 100; ++i) {
         ASSERT_EQ(AddPreset(dialogs, settings()), i);
     }
     std::vector<std::uint8_t> before(sizeof(ConfigData));
@@ -102,7 +103,7 @@ TEST_F(PresetStore, UpdateAndDeleteNeedASelection) {
     EXPECT_FALSE(UpdatePreset(settings(), -1));
     EXPECT_FALSE(DeletePreset(settings(), -1));
     EXPECT_FALSE(DeletePreset(settings(), 100));
-    EXPECT_EQ(Slots().size(), std::size_t{kBuiltins});
+    EXPECT_EQ(Slots().size(), BUILTIN_PRESETS_IN_ALL);
 
     EXPECT_TRUE(UpdatePreset(settings(), 5));
     EXPECT_EQ(FieldText(settings().Presets[5].Name), "changed");
@@ -122,12 +123,12 @@ TEST_F(PresetStore, ResetAllBringsBackTheBuiltins) {
     ext.Presets[30] = {RAMSTART_MODULE_OFFSET, "libx.so", 0x10, {}};
     ext.Presets[16] = {};
     ResetAllPresets(settings(), defaults(), &ext);
-    EXPECT_EQ(Slots().size(), std::size_t{kBuiltins});
+    EXPECT_EQ(Slots().size(), BUILTIN_PRESETS_IN_ALL);
     EXPECT_EQ(std::memcmp(settings().Presets, defaults().Presets, sizeof settings().Presets), 0);
     EXPECT_EQ(FieldText(settings().CurrPreset.Name), "mine");  // the working copy stays
     // The extended built-ins come back with their locations; every other slot has none.
     for (std::size_t slot = 0; slot < MAX_PRESETS; ++slot) {
-        const bool extended = slot >= BUILTIN_PRESET_COUNT && slot < kBuiltins;
+        const bool extended = slot >= BUILTIN_PRESET_COUNT && slot < BUILTIN_PRESETS_IN_ALL;
         EXPECT_EQ(ext.Presets[slot].used(), extended) << slot;
     }
     EXPECT_EQ(DescribePresetExt(ext.Presets[16]),
@@ -140,9 +141,11 @@ TEST_F(PresetStore, ResetAllBringsBackTheBuiltins) {
     EXPECT_EQ(DescribePresetExt(ext.Presets[21]), "[<executable>+0x1558790]+0x0");
     EXPECT_EQ(DescribePresetExt(ext.Presets[22]),
               "[[[[[ld-linux-x86-64.so.2+0x32A58]-0xA40]+0x10]+0x8]+0x28]+0x0");
-    EXPECT_EQ(DescribePresetExt(ext.Presets[24]), "<executable>+0x63D140");
-    EXPECT_EQ(DescribePresetExt(ext.Presets[25]), "<executable>+0x5B5740");
-    EXPECT_EQ(DescribePresetExt(ext.Presets[26]), "desmume_libretro.so+0x738400");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[24]), "[libmupen64plus.so.2.0.0+0x14F27D8]+0x0");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[25]), "[<executable>+0x8C798]+0x0");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[26]), "<executable>+0x63D140");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[27]), "<executable>+0x5B5740");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[28]), "desmume_libretro.so+0x738400");
 }
 
 TEST_F(PresetStore, ExportThenImportKeepsEveryField) {
@@ -228,6 +231,7 @@ TEST_F(PresetStore, PresetsThatCannotHookAreRefusedWhereTheyAreRead) {
         FakeHook h;
         h.CurrPreset = bad;
         (void)SetFieldText(h.CurrPreset.ProcessName, "emu.exe");
+        h.memory.map(FakeHook::kPid, bad.RamStart, std::uint64_t{bad.RamSize} + 1);
         EXPECT_EQ(h.session.InitHook(), k.why.empty() ? 0 : 1);
         EXPECT_EQ(h.dialogs.shown.empty(), k.why.empty());
         if (!k.why.empty()) {
