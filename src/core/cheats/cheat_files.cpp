@@ -546,24 +546,29 @@ const char* CheatFileFormName(CheatFileForm form) {
 }
 
 std::optional<CheatFileForm> DetectCheatFileForm(std::string_view text) {
+    // RetroArch and mupen64plus files say so in their first line; PCSX-R files may begin with
+    // '#' comments, which mGBA files use for names, so a [name] line anywhere decides.
+    bool names = false, marks = false, first = true;
     for (std::string_view line : Lines(text)) {
         line = Trim(line);
-        if (line.empty() || StartsWith(line, "//")) {
+        if (line.empty() || (first && StartsWith(line, "//"))) {
             continue;
         }
-        if (StartsWith(line, "cheat")) {
+        if (first && StartsWith(line, "cheat")) {
             return CheatFileForm::RetroArch;
         }
-        if (StartsWith(line, "crc ")) {
+        if (first && StartsWith(line, "crc ")) {
             return CheatFileForm::Mupen64Plus;
         }
-        if (line.front() == '[') {
-            return CheatFileForm::Pcsxr;
-        }
-        if (line.front() == '#' || line.front() == '!') {
-            return CheatFileForm::Mgba;
-        }
-        return std::nullopt;
+        first = false;
+        names = names || (line.front() == '[' && line.back() == ']');
+        marks = marks || line.front() == '#' || line.front() == '!';
+    }
+    if (names) {
+        return CheatFileForm::Pcsxr;
+    }
+    if (marks) {
+        return CheatFileForm::Mgba;
     }
     return std::nullopt;
 }
