@@ -442,7 +442,8 @@ std::string MupenLines(std::uint32_t system, const CheatCode& code) {
                 break;
             default:
                 return at + ": type " + TypeText(t, 2) +
-                       " is not one mupen64plus runs as this program does (80, 81, 88, 89, A0, "
+                       " is not among the types exported to mupen64plus, those known to run there "
+                       "as here (80, 81, 88, 89, A0, "
                        "A1, A8, A9, D0, D1)";
         }
     }
@@ -470,7 +471,8 @@ std::string PcsxrLines(std::uint32_t system, const CheatCode& code) {
             continue;
         }
         return at + ": type " + TypeText(t, 2) +
-               " is not one PCSX-R runs as this program does (30, 80, 10, 11, C2, D0-D3, E0-E3)";
+               " is not among the types exported to PCSX-R, those known to run there as here "
+               "(30, 80, 10, 11, C2, D0-D3, E0-E3)";
     }
     return {};
 }
@@ -495,7 +497,8 @@ std::string MgbaLines(std::uint32_t system, const CheatCode& code) {
                                    : GbaRegion(system, v & 0x0FFFFFFF, i);
         } else {
             why = at + ": type " + TypeText(t, 1) +
-                  " is not one mGBA runs as this program does (0, 1, 2, D, E)";
+                  " is not among the types exported to mGBA, those known to run there as here "
+                  "(0, 1, 2, D, E)";
         }
         if (!why.empty()) {
             return why;

@@ -145,6 +145,17 @@ TEST_F(CheatFiles, RealLookingFilesReadAsTheirCanonicalForm) {
          "cheat0_enable = true\r\ncheat0_handler = 0\r\n",
          "cheats = 1\n\ncheat0_desc = \"Infinite Lives\"\n"
          "cheat0_code = \"8033B21E 0008+8033B21F 0063\"\ncheat0_enable = true\n\n"},
+        {"as RetroArch 1.14 saves it: every value quoted, keys sorted, the count last",
+         SYSTEM_GBA_WRAM,
+         "cheat0_address = \"0\"\ncheat0_address_bit_position = \"0\"\n"
+         "cheat0_big_endian = \"false\"\ncheat0_cheat_type = \"1\"\n"
+         "cheat0_code = \"22000008 0000004D\"\ncheat0_desc = \"Copy\"\n"
+         "cheat0_enable = \"true\"\ncheat0_handler = \"0\"\n"
+         "cheat0_memory_search_size = \"3\"\ncheat0_repeat_add_to_address = \"1\"\n"
+         "cheat0_repeat_add_to_value = \"0\"\ncheat0_repeat_count = \"1\"\n"
+         "cheat0_rumble_port = \"0\"\ncheat0_value = \"0\"\ncheats = \"1\"\n",
+         "cheats = 1\n\ncheat0_desc = \"Copy\"\ncheat0_code = \"22000008 0000004D\"\n"
+         "cheat0_enable = true\n\n"},
         {"PCSX-R with comments and CR LF", SYSTEM_PSX,
          "# saved by PCSX-R\r\n[*Infinite HP]\r\n80012345 0063\r\n",
          "[*Infinite HP]\n80012345 0063\n\n"},
@@ -299,13 +310,13 @@ TEST_F(CheatFiles, ExportRefusesPerCodeWhatTheTargetFormCannotRunAlike) {
         const char* reason;
     } cases[] = {
         {"mupen64plus: arithmetic", CheatFileForm::Mupen64Plus, SYSTEM_N64, "2C123456 0001",
-         "type 2C is not one mupen64plus runs"},
+         "type 2C is not among the types exported to mupen64plus"},
         {"mupen64plus: a 32-bit value", CheatFileForm::Mupen64Plus, SYSTEM_N64, "81123456 00010000",
          "has a 32-bit value"},
         {"mupen64plus: two activators in a row", CheatFileForm::Mupen64Plus, SYSTEM_N64,
          "D0123456 0001+D1123458 0002+80100000 0001", "followed by another"},
         {"PCSX-R: a 32-bit add", CheatFileForm::Pcsxr, SYSTEM_PSX, "20123456 0001",
-         "type 20 is not one PCSX-R runs"},
+         "type 20 is not among the types exported to PCSX-R"},
         {"mGBA: an address outside WRAM", CheatFileForm::Mgba, SYSTEM_GBA_WRAM, "00001234 000000FF",
          "outside Gameboy Advance WRAM (0200)"},
         {"RetroArch GBA: an address outside IRAM", CheatFileForm::RetroArch, SYSTEM_GBA_IRAM,
