@@ -522,7 +522,8 @@ std::string PcsxrImportCheck(const CodeLines& lines) {
         const std::uint32_t t = lines.LineType[i];
         if (t == 0x20 || t == 0x21 || t == 0x50) {
             return "line " + std::to_string(i + 1) + ": type " + TypeText(t, 2) +
-                   (t == 0x50 ? " repeats 16-bit writes in PCSX-R but 1-byte ones here"
+                   (t == 0x50 ? " repeats writes otherwise in PCSX-R (16 bits for an 80 line, "
+                                "signed steps)"
                               : " changes 1 byte in PCSX-R but 4 bytes here");
         }
         if (t == 0xC2) {
