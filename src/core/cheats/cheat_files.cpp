@@ -667,6 +667,10 @@ std::string LinesIdleHere(std::uint32_t system, const CodeLines& lines) {
 CheatFileRead ReadCheatFile(CheatFileForm form, std::uint32_t system, std::string_view text,
                             std::string_view game) {
     CheatFileRead read;
+    if (CodeLineText(system, 0, 0, 0).empty()) {
+        read.error = "system " + std::to_string(system) + " has no code notation";
+        return read;
+    }
     if (!CheatFileFormHolds(form, system)) {
         read.error = std::string("a ") + CheatFileFormName(form) + " holds no " +
                      CheatSystemName(system) + " codes";
@@ -740,6 +744,10 @@ CheatFileWrite WriteCheatFile(CheatFileForm form, const CheatDBData& db, bool ti
     if (!CheatFileFormHolds(form, system)) {
         out.error = std::string("a ") + CheatFileFormName(form) + " holds no " +
                     CheatSystemName(system) + " codes";
+        return out;
+    }
+    if (CodeLineText(system, 0, 0, 0).empty()) {
+        out.error = "the database's system (" + std::to_string(system) + ") has no code notation";
         return out;
     }
     if (form == CheatFileForm::Mupen64Plus && !rom) {

@@ -353,6 +353,10 @@ TEST_F(CheatFiles, ExportRefusesPerCodeWhatTheTargetFormCannotRunAlike) {
     // The emulators' own files hold their console's codes only; mupen64plus needs the ROM.
     EXPECT_NE(exportText(CheatFileForm::Pcsxr).find("a PCSX-R cheat file holds no Nintendo 64"),
               std::string::npos);
+    db->CodeSystem = 3;  // a loaded file may hold any number
+    EXPECT_NE(exportText(CheatFileForm::RetroArch).find("the database's system (3) has no code"),
+              std::string::npos);
+    db->CodeSystem = SYSTEM_N64;
     EXPECT_NE(exportText(CheatFileForm::Mupen64Plus).find("give the game's ROM file"),
               std::string::npos);
     EXPECT_NE(exportText(CheatFileForm::Mupen64Plus, false, put("not.z64", "hello"))
