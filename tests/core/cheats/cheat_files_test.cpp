@@ -156,6 +156,10 @@ TEST_F(CheatFiles, RealLookingFilesReadAsTheirCanonicalForm) {
          "cheat0_rumble_port = \"0\"\ncheat0_value = \"0\"\ncheats = \"1\"\n",
          "cheats = 1\n\ncheat0_desc = \"Copy\"\ncheat0_code = \"22000008 0000004D\"\n"
          "cheat0_enable = true\n\n"},
+        {"mupen64plus with CR LF, comments and a UTF-8 name", SYSTEM_N64,
+         "// mupencheat.txt\r\ncrc 1234ABCD-0000007F-C:45\r\ngn Test Game\r\n//----\r\n"
+         " cn Leben \xE2\x88\x9E\r\n  8033b21e 0008\r\n",
+         "crc 1234ABCD-0000007F-C:45\ngn Test Game\n cn Leben \xE2\x88\x9E\n  8033B21E 0008\n"},
         {"PCSX-R with comments and CR LF", SYSTEM_PSX,
          "# saved by PCSX-R\r\n[*Infinite HP]\r\n80012345 0063\r\n",
          "[*Infinite HP]\n80012345 0063\n\n"},
@@ -166,7 +170,9 @@ TEST_F(CheatFiles, RealLookingFilesReadAsTheirCanonicalForm) {
         SCOPED_TRACE(c.name);
         db = NewCheatDB();
         ASSERT_EQ(import(c.system, c.text), 1) << dialogs.lastText();
-        EXPECT_EQ(exportText(imported.form), c.canonical);
+        EXPECT_EQ(exportText(imported.form, false,
+                             imported.form == CheatFileForm::Mupen64Plus ? rom() : ""),
+                  c.canonical);
     }
 }
 
@@ -205,6 +211,9 @@ TEST_F(CheatFiles, DamagedFilesAreRefusedWholeAndChangeNothing) {
          "crc 1-2-C:45\ngn A\n cn X\n  80123456 0001\ncrc 3-4-C:45\ngn B\n cn Y\n"
          "  80123456 0001\n",
          "it holds the codes of 2 games"},
+        {"mGBA: an over-long name", SYSTEM_GBA_WRAM,
+         "!GSAv1 raw\n# " + longName + "\n02000000 00000001\n",
+         "the name of code 1 is 300 bytes long"},
         {"PCSX-R: a code line before any name", SYSTEM_PSX, "80012345 0063\n[A]\n",
          "line 1 comes before the first [name] line"},
         {"an emulator's file for another console", SYSTEM_N64, "[A]\n80012345 0063\n",
@@ -362,6 +371,28 @@ TEST_F(CheatFiles, ExportRefusesPerCodeWhatTheTargetFormCannotRunAlike) {
     EXPECT_NE(exportText(CheatFileForm::Mupen64Plus, false, put("not.z64", "hello"))
                   .find("is not a Nintendo 64 ROM"),
               std::string::npos);
+}
+
+// The file Debian's mupen64plus ships: one game's codes out of hundreds, option codes passed over.
+TEST_F(CheatFiles, MupenPlusOwnCheatFileImportsOneGame) {
+    const std::string shipped = "/usr/share/games/mupen64plus/mupencheat.txt";
+    if (!std::filesystem::exists(shipped)) {
+        GTEST_SKIP() << shipped << " is not installed (Debian package libmupen64plus2)";
+    }
+    ImportReport report;
+    EXPECT_EQ(ImportCodes(dialogs, *db, changed, SYSTEM_N64, shipped, std::nullopt, {}, {}, report),
+              0);
+    EXPECT_NE(dialogs.lastText().find("name the one to import by its \"gn\" or \"crc\" line"),
+              std::string::npos);
+    ASSERT_EQ(ImportCodes(dialogs, *db, changed, SYSTEM_N64, shipped, std::nullopt,
+                          "AeroGauge (J) (V1.1)", {}, report),
+              6)
+        << dialogs.lastText();
+    EXPECT_EQ(FieldText(db->Codes[0].CodeName), "No Damage\\Player 1");
+    EXPECT_EQ(db->Codes[0].NumLines, 2);  // 50000402 0000, 8113D058 0000
+    EXPECT_EQ(db->Codes[0].LineType[0], 0x50);
+    EXPECT_EQ(report.skipped.size(), 5u);
+    EXPECT_EQ(report.skipped[0].name, "Laps Of Race");
 }
 
 TEST(N64RomIds, AllThreeByteOrdersGiveTheSameId) {
