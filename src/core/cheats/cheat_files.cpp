@@ -71,6 +71,12 @@ struct RawCode {
     std::string skip;  // why the form itself keeps it out, if it does
 };
 
+// The data lines a serial write of words words reads (two words a line), at most a code's lines.
+int DataLines(std::uint32_t words) {
+    const std::uint64_t lines = (std::uint64_t{words} + 1) / 2;
+    return lines > MAX_CODE_LINES ? MAX_CODE_LINES : static_cast<int>(lines);
+}
+
 bool IsActivator(std::uint32_t system, std::uint32_t type) {
     if (system == SYSTEM_N64 || system == SYSTEM_PSX) {
         return (type >> 4) == 0xD || (type >> 4) == 0xE;
@@ -627,8 +633,7 @@ std::string LinesIdleHere(std::uint32_t system, const CodeLines& lines) {
                        ((hi == 8 || hi == 0xA) && lo <= 2) || t == 0x50 || t == 0x58 || t == 0x60 ||
                        t == 0x68 || t == 0x70 || t == 0x71 || t == 0x78 || t == 0x79 || t == 0xC2 ||
                        t == 0xC8 || ((hi == 0xD || hi == 0xE) && (t & 0xF) <= 3);
-                operands = (t == 0x60 || t == 0x68)
-                               ? static_cast<int>((v + 1) / 2 > 50 ? 50 : (v + 1) / 2)
+                operands = (t == 0x60 || t == 0x68)   ? DataLines(v)
                            : (t == 0xC2 || t == 0xC8) ? 1
                                                       : 0;
                 break;
@@ -642,7 +647,7 @@ std::string LinesIdleHere(std::uint32_t system, const CodeLines& lines) {
                 } else if (t >= 4 && t <= 6) {
                     operands = 1;
                 } else if (t == 7) {
-                    operands = static_cast<int>((v + 1) / 2 > 50 ? 50 : (v + 1) / 2);
+                    operands = DataLines(v);
                 }
                 break;
             case SYSTEM_GBA_WRAM:

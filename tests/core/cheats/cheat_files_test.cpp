@@ -288,6 +288,22 @@ TEST_F(CheatFiles, CodesThatCannotRunHereArePassedOverWithTheirReason) {
     }
 }
 
+// Lines that are a code's data, not codes, are not judged as codes: a serial write's words, up to
+// the code's last line however many words it asks for.
+TEST_F(CheatFiles, DataLinesAreNotTakenForCodes) {
+    EXPECT_EQ(import(SYSTEM_N64, "cheats = 1\ncheat0_code = \"60100000 FFFFFFFF+FF000000 0000\"\n"),
+              1)
+        << dialogs.lastText();
+    EXPECT_TRUE(imported.skipped.empty());
+    db = NewCheatDB();
+    EXPECT_EQ(import(SYSTEM_PS2,
+                     "cheats = 1\ncheat0_code = \"40100000 00030001+F0000005 "
+                     "00000001+F0000000 00000000\"\n"),
+              0);
+    EXPECT_NE(dialogs.lastText().find("line 3: type F does nothing"), std::string::npos)
+        << dialogs.lastText();
+}
+
 TEST_F(CheatFiles, AnImportThatDoesNotFitWholeChangesNothing) {
     // Another system's codes.
     ASSERT_EQ(import(SYSTEM_N64, kRoundTrips[0].text), 3);
