@@ -9,6 +9,11 @@ packages=(
     # the emulator tests: their ROM, the emulators, a display
     # (not RetroArch: its assets bring fonts that change the Qt tests' fixed-width font)
     binutils-arm-none-eabi mgba-sdl mgba-qt mednafen xvfb
+    # Nintendo 64 and PlayStation: the assemblers of their test programs, Mupen64Plus with one
+    # plugin of each kind it depends on (named, so apt takes no "-all" bundle), PCSX-R
+    binutils-mips-linux-gnu binutils-mipsel-linux-gnu
+    mupen64plus-ui-console libmupen64plus2 mupen64plus-rsp-hle mupen64plus-audio-sdl
+    mupen64plus-input-sdl mupen64plus-video-glide64mk2 pcsxr
 )
 
 missing=()

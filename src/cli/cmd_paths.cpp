@@ -11,6 +11,7 @@
 #include "core/base/values.h"
 #include "core/hook/pointer_paths_file.h"
 #include "core/hook/pointer_preset.h"
+#include "core/hook/ram_address.h"
 
 namespace {
 
@@ -30,12 +31,14 @@ int ReadValueAddresses(const Session& s, const Args& args, std::size_t at, std::
         return Usage("\"" + console + "\" is no console address (hexadecimal, 32 bits)");
     f.ConsoleAddress = static_cast<std::uint32_t>(c);
     f.System = system;
-    const auto start =
-        RamStartFromValue(f.ValueAddress, f.ConsoleAddress, system, s.preset().RamSize);
+    // A console's RAM has its own size; PC has the preset's.
+    const std::uint32_t ramSize =
+        SystemRamSize(system) ? SystemRamSize(system) : s.preset().RamSize;
+    const auto start = RamStartFromValue(f.ValueAddress, f.ConsoleAddress, system, ramSize);
     if (!start) {
         return Usage("console address " + HexText(c, 8) + " (" + SystemName(system) +
-                     ", RAM Size 0x" + HexText(s.preset().RamSize, 1) +
-                     ") cannot lie at process address " + AddressText(f.ValueAddress));
+                     ", RAM Size 0x" + HexText(ramSize, 1) + ") cannot lie at process address " +
+                     AddressText(f.ValueAddress));
     }
     f.RamStart = *start;
     return kOk;
@@ -206,28 +209,30 @@ int CmdPathsCheck(Session& s, const Args& args) {
 
 int CmdPathsPreset(Session& s, const Args& args) {
     const std::string& path = args.positional[0];
-    std::uint64_t ramSize = s.preset().RamSize;
+    std::uint64_t ramSize = 0;
     std::string error;
     if (!OptHex(args, "--ram-size", ramSize, error))
         return Usage(error);
-    if (ramSize == 0 || ramSize > 0xFFFFFFFFu) {
-        return Usage(
-            "the preset needs a RAM Size: --ram-size takes its highest offset in "
-            "hexadecimal (7FFFFF for 8 MiB), 1 to FFFFFFFF");
-    }
+    const std::string sizeRange =
+        "--ram-size takes the highest offset in hexadecimal (7FFFFF for 8 MiB), 1 to FFFFFFFF";
+    if (args.has("--ram-size") && (ramSize == 0 || ramSize > 0xFFFFFFFFu))
+        return Usage(sizeRange);
     PointerPathsFile f;
     if (const int rc = LoadFile(path, f); rc != kOk)
         return rc;
+    // The file's system has a RAM of its own size; PC keeps the preset's.
+    if (!args.has("--ram-size"))
+        ramSize = SystemRamSize(f.System) ? SystemRamSize(f.System) : s.preset().RamSize;
+    if (ramSize == 0)
+        return Usage("the preset needs a RAM Size: " + sizeRange);
     std::uint64_t index = 0;
     if (!ParseCount(args.positional[1], 1, f.Paths.size(), index)) {
         return Usage(path + " has paths 1 to " + std::to_string(f.Paths.size()) + ", not \"" +
                      args.positional[1] + "\"");
     }
     Preset& p = s.settings->CurrPreset;
-    MakePathPreset(p, s.ext->CurrPreset, f.Paths[index - 1]);
-    p.RamSize = static_cast<std::uint32_t>(ramSize);
-    // The console addresses were read for the file's system.
-    p.GameSystem = f.System;
+    MakePathPreset(p, s.ext->CurrPreset, f.Paths[index - 1], f.System,
+                   static_cast<std::uint32_t>(ramSize));
     int slot = -1;
     bool replaced = false;
     if (args.has("--add") && (slot = StoreWorkingPreset(s, replaced)) < 0)

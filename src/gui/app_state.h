@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/hook/hook_events.h"
@@ -23,6 +25,9 @@ struct AppState {
     HookEventRelay Events;
     std::unique_ptr<HookSession> Hook;
     std::unique_ptr<RamAccess> Ram;
+    // The address of the result last picked on the Results tab: "Find pointer paths" starts
+    // from it.
+    std::optional<std::uint64_t> PickedResult;
 
     // Opens the hook session on a process-memory layer; both must outlive the state's users.
     void OpenHookSession(ProcessMemory& memory, UserDialogs& dialogs) {

@@ -95,17 +95,16 @@ TEST(Cli, AddressesAreHexadecimalAsPrinted) {
               std::string::npos)
         << r.err;
 
-    // RAM where nothing is mapped: the write fails at the console address the user typed.
     const std::string nowhere =
         ChangedPreset(cli, "practice-le.preset", "nowhere.preset", [](Preset& p) {
             p.GameSystem = SYSTEM_GBA_WRAM;
             p.RamSize = 0x3FFFF;
             p.RamStart = 0x20000000;
         });
-    ASSERT_EQ(cli.run({"hook", "--preset", nowhere, "--pid", pid}).status, 0);
-    r = cli.run({"write", "02000020", "5", "--pid", pid});
+    // RAM where nothing is mapped: refused at hook, with where it looked.
+    r = cli.run({"hook", "--preset", nowhere, "--pid", pid});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot write 4 bytes at 0x02000020 (process address 0x20000020)"),
+    EXPECT_NE(r.err.find("cannot hook: nothing is mapped at its RAM start 20000000"),
               std::string::npos)
         << r.err;
 }

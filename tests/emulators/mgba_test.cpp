@@ -63,8 +63,7 @@ struct Mgba : ::testing::Test {
         for (int i = 0; i < 100 && !ModuleBase(memory, emulator.pid(), "libmgba.so.0.10.1"); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
-        ASSERT_EQ(session.InitHook(), 0) << dialogs.lastText();
+        ASSERT_TRUE(hookWhenReady());
         std::uint32_t marker = 0;
         const std::uint32_t at = slot == kIramSlot ? 0 : 4;
         const std::uint32_t want = slot == kIramSlot ? kIramMarker : kMarker;
@@ -73,6 +72,19 @@ struct Mgba : ::testing::Test {
             ram.ReadRAM(at, &marker, 4, BYTEORDER_LITTLE);
         }
         ASSERT_EQ(marker, want) << "the preset did not lead to the ROM's marker";
+    }
+
+    // Hooks once the emulator has loaded the game: until then the preset's RAM location leads
+    // nowhere, and a hook is refused.
+    ::testing::AssertionResult hookWhenReady() {
+        for (int i = 0; i < 250; ++i) {
+            session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
+            if (session.InitHook() == 0) {
+                return ::testing::AssertionSuccess();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return ::testing::AssertionFailure() << dialogs.lastText();
     }
 
     std::uint32_t read32(std::uint32_t offset) {
@@ -238,14 +250,12 @@ TEST_F(Mgba, OtherEmulatorsPresetsFindWramAndIram) {
             }
             for (const int slot : {c.wramSlot, c.wramSlot + 1}) {
                 SelectPreset(*settings, slot, &exts);
-                session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
-                ASSERT_EQ(session.InitHook(), 0)
-                    << dialogs.lastText() << " exe " << memory.exePath(emulator.pid());
+                ASSERT_TRUE(hookWhenReady()) << " exe " << memory.exePath(emulator.pid());
                 const bool iram = slot != c.wramSlot;
                 const std::uint32_t want = iram ? kIramMarker : kMarker;
                 std::uint32_t marker = 0;
                 // The game is loaded a moment after the program starts.
-                for (int i = 0; i < 150 && marker != want; ++i) {
+                for (int i = 0; i < 500 && marker != want; ++i) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                     ram.ReadRAM(iram ? 0 : 4, &marker, 4, BYTEORDER_LITTLE);
                 }

@@ -34,6 +34,9 @@
 
 namespace {
 
+// The presets of a fresh start; the first free slot.
+constexpr int kBuiltins = int{BUILTIN_PRESETS_IN_ALL};
+
 // The main window on its own settings and dialogs, over the process layer a test chooses.
 struct Gui {
     QTemporaryDir dir;
@@ -134,7 +137,7 @@ class HookTabTest : public QObject {
                  g.click("AddPreset");
              },
              [](Gui& g) {
-                 QCOMPARE(g.presetNames().size(), 24);
+                 QCOMPARE(g.presetNames().size(), kBuiltins);
                  QCOMPARE(g.presetNames()[3], QStringLiteral("Mine"));
                  QCOMPARE(g.get<QComboBox>("Presets")->currentIndex(), 3);
                  QCOMPARE(FieldText(g.state->Settings.Presets[3].Name), "Mine");
@@ -142,7 +145,7 @@ class HookTabTest : public QObject {
             {"deleting slot 0 leaves nothing selected and the working preset as it was",
              [](Gui& g) { g.click("DeletePreset"); },
              [pc](Gui& g) {
-                 QCOMPARE(g.presetNames().size(), 23);
+                 QCOMPARE(g.presetNames().size(), kBuiltins - 1);
                  QVERIFY(!g.presetNames().contains(pc));
                  QCOMPARE(g.get<QComboBox>("Presets")->currentIndex(), -1);
                  QCOMPARE(FieldText(g.state->Settings.CurrPreset.Name), "PC Games");
@@ -156,25 +159,26 @@ class HookTabTest : public QObject {
              [pc](Gui& g) {
                  QCOMPARE(g.presetNames().count(pc), 2);
                  QCOMPARE(FieldText(g.state->Settings.Presets[0].ProgramPath), "");
-                 QCOMPARE(FieldText(g.state->Settings.Presets[24].ProgramPath), "/emu/second");
+                 QCOMPARE(FieldText(g.state->Settings.Presets[kBuiltins].ProgramPath),
+                          "/emu/second");
              }},
-            {"Reset ALL after adding 20 leaves the 24 built-in presets",
+            {"Reset ALL after adding 20 leaves the built-in presets",
              [](Gui& g) {
                  for (int i = 0; i < 20; ++i) {
                      g.click("AddPreset");
                  }
-                 QCOMPARE(g.presetNames().size(), 44);
+                 QCOMPARE(g.presetNames().size(), kBuiltins + 20);
                  g.click("ResetAll");
              },
              [pc](Gui& g) {
-                 QCOMPARE(g.presetNames().size(), 24);
+                 QCOMPARE(g.presetNames().size(), kBuiltins);
                  QCOMPARE(g.presetNames()[16], QStringLiteral("mGBA 0.10.1 Debian 12 (WRAM/0200)"));
                  QCOMPARE(g.get<QComboBox>("Presets")->currentText(), pc);
                  QVERIFY(g.dialogs.shown.empty());
              }},
             {"a full store says so and changes nothing",
              [](Gui& g) {
-                 for (int i = 0; i < 76; ++i) {
+                 for (int i = kBuiltins; i < 100; ++i) {
                      g.click("AddPreset");
                  }
                  QVERIFY(g.dialogs.shown.empty());
@@ -220,7 +224,7 @@ class HookTabTest : public QObject {
             qInfo("case: %s", c.name);
             FakeProcessMemory memory;
             Gui g(memory);
-            QCOMPARE(g.presetNames().size(), 24);
+            QCOMPARE(g.presetNames().size(), kBuiltins);
             c.act(g);
             if (QTest::currentTestFailed()) {
                 return;
@@ -276,6 +280,27 @@ class HookTabTest : public QObject {
         QVERIFY(g.get<QLineEdit>("NdsOffset")->isEnabled());
         QVERIFY(g.choose("GameSystem", QStringLiteral("Gameboy Advance (IRAM)")));
         QVERIFY(!g.get<QLineEdit>("NdsOffset")->isEnabled());
+    }
+
+    // A 64-bit address pasted as a Static RAM Start is refused with the types that hold one,
+    // never cut to its first 8 digits.
+    void aRamStartAbove4GiBIsRefusedNotCut() {
+        FakeProcessMemory memory;
+        Gui g(memory);
+        QVERIFY(g.choose("Presets", g.presetNames()[1]));
+        const Preset before = g.state->Settings.CurrPreset;
+        g.type("RamStart", QStringLiteral("7F0012345678"));
+        QCOMPARE(g.get<QLineEdit>("RamStart")->text(), QStringLiteral("7F0012345678"));
+        g.dialogs.shown.clear();
+        QTabBar* bar = g.window->tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        QCOMPARE(QString::fromStdString(g.dialogs.lastText()),
+                 QStringLiteral("RAM Start: 7F0012345678 is above 4 GiB, where a Static or "
+                                "Pointer RAM Start cannot reach; choose \"Module + Offset\" or "
+                                "\"Pointer Path\" (Find pointer paths finds one). The preset's "
+                                "RAM location was not changed. (ReadControls)"));
+        QCOMPARE(g.state->Settings.CurrPreset.RamStart, before.RamStart);
+        QCOMPARE(g.state->Settings.CurrPreset.RamStartType, before.RamStartType);
     }
 
     void leavingTheTabWritesTheWorkingPreset() {
@@ -522,6 +547,7 @@ class HookTabTest : public QObject {
             qInfo("path: %s", path.name);
             FakeProcessMemory memory;
             memory.addProcess(500, "locked").AccessError = EPERM;
+            memory.map(500, 0x10000000, 0x800000);  // the preset's RAM
             Gui g(memory, [](AppState& s) {
                 // The arrow keys choose every preset on the way: "Late" comes first.
                 s.Settings.Presets[16] = PracticePreset("late", "Late");
@@ -612,6 +638,7 @@ class HookTabTest : public QObject {
         FakeProcessMemory memory;
         memory.addProcess(600, "Emu.bin");
         memory.addProcess(601, "emu.bin");
+        memory.map(600, 0x10000000, 0x800000);  // the preset's RAM
         Gui g(memory,
               [](AppState& s) { s.Settings.Presets[16] = PracticePreset("EMU.BIN", "Emu"); });
         QVERIFY(g.choose("Presets", QStringLiteral("Emu")));
@@ -668,9 +695,9 @@ class HookTabTest : public QObject {
         g.click("AddPreset");
         QVERIFY(g.dialogs.shown.empty());
         const PresetExt expected{RAMSTART_POINTER_PATH, "libcore.so", 0x4018, {0x10, -8}};
-        QCOMPARE(g.state->SettingsExt.Presets[24], expected);
-        QCOMPARE(g.state->Settings.Presets[24].RamStartType, std::uint32_t{RAMSTART_STATIC});
-        QCOMPARE(g.state->Settings.Presets[24].RamStart, 0u);
+        QCOMPARE(g.state->SettingsExt.Presets[kBuiltins], expected);
+        QCOMPARE(g.state->Settings.Presets[kBuiltins].RamStartType, std::uint32_t{RAMSTART_STATIC});
+        QCOMPARE(g.state->Settings.Presets[kBuiltins].RamStart, 0u);
 
         // Away and back: the slot's location comes back into the box.
         QVERIFY(g.choose("Presets", QStringLiteral("Project64 v1.6 (Static)")));
@@ -688,14 +715,14 @@ class HookTabTest : public QObject {
                  std::string("RAM Path: a Pointer Path has at least one level: "
                              "[module+offset]+offset. The preset's RAM location was not changed. "
                              "(ReadControls)"));
-        QCOMPARE(g.state->SettingsExt.Presets[24], expected);
+        QCOMPARE(g.state->SettingsExt.Presets[kBuiltins], expected);
 
         // Back to a plain type: the extension goes with it.
         QVERIFY(g.choose("RamStartType", QStringLiteral("Static")));
         g.type("RamStart", QStringLiteral("10000000"));
         g.click("UpdatePreset");
-        QVERIFY(!g.state->SettingsExt.Presets[24].used());
-        QCOMPARE(g.state->Settings.Presets[24].RamStart, 0x10000000u);
+        QVERIFY(!g.state->SettingsExt.Presets[kBuiltins].used());
+        QCOMPARE(g.state->Settings.Presets[kBuiltins].RamStart, 0x10000000u);
     }
 
     // The whole way a player takes with a 64-bit emulator: a value found in the whole process,
@@ -723,6 +750,12 @@ class HookTabTest : public QObject {
         QTest::keyClicks(FindControl<QLineEdit>(dialog, "ProcessAddress"),
                          QString::number(firstRam + 0x1000, 16));
         QTest::keyClicks(FindControl<QLineEdit>(dialog, "ConsoleAddress"), QStringLiteral("1000"));
+        // A whole-process preset says nothing of the game's system: the dialog asks.
+        QCOMPARE(FindControl<QLabel>(dialog, "RamStartFound")->text(),
+                 QStringLiteral("(choose the game's system)"));
+        QVERIFY(!find->isEnabled());
+        QVERIFY(ChooseWithKeys(FindControl<QComboBox>(dialog, "PathSystem"), QStringLiteral("PC")));
+        QCOMPARE(FindControl<QLineEdit>(dialog, "PathRamSize")->text(), QStringLiteral("007FFFFF"));
         QCOMPARE(FindControl<QLabel>(dialog, "RamStartFound")->text(),
                  QString::number(firstRam, 16).toUpper());
         QTest::mouseClick(find, Qt::LeftButton);
@@ -758,6 +791,8 @@ class HookTabTest : public QObject {
         QCOMPARE(g.get<QComboBox>("RamStartType")->currentText(), QStringLiteral("Pointer Path"));
         QCOMPARE(g.get<QLineEdit>("RamPath")->text(), table->item(row, 0)->text());
         QVERIFY(!g.get<QCheckBox>("FullProcess")->isChecked());
+        QCOMPARE(g.get<QComboBox>("GameSystem")->currentText(), QStringLiteral("PC"));
+        QCOMPARE(g.state->Settings.CurrPreset.RamSize, 0x7FFFFFu);
         second.send("set 1000 1 2A");
         std::uint8_t lives = 0;
         QCOMPARE(g.state->Ram->ReadRAM(0x1000, &lives, 1, BYTEORDER_LITTLE), 1);

@@ -121,7 +121,8 @@ struct PracticePage : Page {
     PracticeCopy copy;
     PracticeProcess target;
 
-    explicit PracticePage(const char* layout = "le", const char* presetFile = "practice-le.preset")
+    explicit PracticePage(const char* layout = "le", const char* presetFile = "practice-le.preset",
+                          std::uint32_t fullProcess = 0)
         : Page(memory),
           target(copy, {QStringLiteral("--layout"), QString::fromLatin1(layout),
                         QStringLiteral("--ram-size"), QStringLiteral("65536")}) {
@@ -131,6 +132,7 @@ struct PracticePage : Page {
             1);
         (void)SetFieldText(preset().ProcessName, copy.name());
         preset().RamSize = 0xFFFF;
+        preset().FullProcess = fullProcess;
         hook(static_cast<int>(target.pid()));
         open();
     }
@@ -418,8 +420,7 @@ class MemEditTabTest : public QObject {
     // The practice target's RAM above 4 GiB, reached as a whole process: typed, shown and
     // written at its full address.
     void practiceRamAbove4GiB() {
-        PracticePage p("high");
-        p.preset().FullProcess = 1;
+        PracticePage p("high", "practice-le.preset", 1);
         const quint64 ram = p.target.value("ram");
         QVERIFY(ram > 0xFFFFFFFFu);
         const QString lives = QString::number(ram + 0x1000, 16).toUpper();

@@ -77,7 +77,8 @@ struct Gui {
     }
 
     // Hooks a running practice target of 64 KiB of RAM, as its preset describes it.
-    void hook(const PracticeCopy& copy, std::uint32_t pid) {
+    void hook(const PracticeCopy& copy, std::uint32_t pid,
+              const std::function<void(Preset&)>& change = {}) {
         Preset& p = state->Settings.CurrPreset;
         p = Preset{};
         (void)SetFieldText(p.Name, "Practice");
@@ -85,6 +86,9 @@ struct Gui {
         p.HookType = HOOK_PROCESS;
         p.RamStart = 0x10000000;
         p.RamSize = 0xFFFF;
+        if (change) {
+            change(p);
+        }
         state->Hook->HookedProcess = {0, 0, pid, 0};
         QCOMPARE(state->Hook->InitHook(), 0);
     }
@@ -264,12 +268,13 @@ class SearchTabTest : public QObject {
                                       QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
         QVERIFY(target.ready());
         Gui g;
-        g.hook(copy, target.pid());
+        g.hook(copy, target.pid(), [&](Preset& p) {
+            p.GameSystem = SYSTEM_NDS;
+            p.RamStartType = RAMSTART_POINTER;  // where no marker is: found by the search
+            p.RamStart = static_cast<std::uint32_t>(target.value("pointer"));
+            p.NdsOffset = static_cast<std::uint32_t>(target.value("nds_offset"));
+        });
         Preset& p = g.state->Settings.CurrPreset;
-        p.GameSystem = SYSTEM_NDS;
-        p.RamStartType = RAMSTART_POINTER;  // where no marker is: found by the search
-        p.RamStart = static_cast<std::uint32_t>(target.value("pointer"));
-        p.NdsOffset = static_cast<std::uint32_t>(target.value("nds_offset"));
         const quint64 marker = target.value("ram") + p.NdsOffset;
         g.menu(CodeSearchTab::IDM_DEC);
         QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));

@@ -7,6 +7,7 @@
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
+#include "core/hook/ram_reach.h"
 #include "core/hook/region_walk.h"
 
 namespace {
@@ -49,17 +50,7 @@ bool Mapped(ProcessMemory& memory, int pid, std::uint64_t base, std::uint64_t si
     if (!regions) {
         return false;
     }
-    std::uint64_t at = base;
-    const std::uint64_t end = base + size;
-    for (const MemoryRegion& r : *regions) {
-        if (r.Base <= at && at < r.Base + r.Size) {
-            at = r.Base + r.Size;
-            if (at >= end) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return MappedBytesFrom(*regions, base) >= size;
 }
 
 class DumpWriter {
@@ -280,15 +271,16 @@ std::uint32_t DumpRAM(RamAccess& ram, HookSession& session, RamInfoData& RamInfo
         return 0;
     }
     std::uint64_t base = 0;
-    if (p.GameSystem == SYSTEM_NDS) {
+    const PresetExt* ext = session.CurrPresetExt;
+    const bool extended = ext && ext->used() && StillExtended(p);
+    if (p.GameSystem == SYSTEM_NDS && !extended) {
         base = ram.FindNDSRAM();
         if (base == 0) {
             dialogs.error(ErrorText(
                 "Unable to verify NDS RAM start location (DumpRAM, 1) -- Error %u", ENOENT));
             return 0;
         }
-    } else if (const PresetExt* ext = session.CurrPresetExt;
-               ext && ext->used() && StillExtended(p) && p.FullProcess != 1) {
+    } else if (extended && (p.FullProcess != 1 || p.GameSystem == SYSTEM_NDS)) {
         if (!ram.RamBase(base)) {
             dialogs.error("Unable to find the RAM at " + DescribePresetExt(*ext) +
                           ": the module is not loaded or a pointer on the way cannot be read. "

@@ -7,6 +7,7 @@
 #include "core/base/values.h"
 #include "core/hook/launch.h"
 #include "core/hook/preset_fit.h"
+#include "core/hook/ram_reach.h"
 #include "core/settings/preset_store.h"
 
 int HookSession::EnableTokenPrivilege(int pid) {
@@ -29,6 +30,15 @@ int HookSession::InitHook() {
     if (access == 0 && CurrPresetExt && CurrPresetExt->used() && StillExtended(CurrPreset)) {
         if (const std::string why = CheckPresetFits(memory_, pid, *CurrPresetExt); !why.empty()) {
             dialogs_.error(why);
+            ResetHook();
+            return 2;
+        }
+    }
+    if (access == 0) {
+        if (const std::string why = CheckRamReachable(memory_, pid, CurrPreset, CurrPresetExt);
+            !why.empty()) {
+            dialogs_.error("The preset " + std::string(FieldText(CurrPreset.Name)) +
+                           " cannot hook: " + why + ". (InitHook)");
             ResetHook();
             return 2;
         }

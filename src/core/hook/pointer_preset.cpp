@@ -40,10 +40,16 @@ PointerPath PathFromPresetExt(const PresetExt& ext) {
     return path;
 }
 
-void MakePathPreset(Preset& preset, PresetExt& ext, const PointerPath& path) {
+void MakePathPreset(Preset& preset, PresetExt& ext, const PointerPath& path, std::uint32_t system,
+                    std::uint32_t ramSize) {
     ext = PresetExtFromPath(path);
     MarkExtended(preset);
     preset.FullProcess = 0;
+    // The console addresses the path was found for belong to this system.
+    preset.GameSystem = system;
+    preset.RamSize = ramSize;
+    // The path leads to the RAM start itself: no marker offset applies.
+    preset.NdsOffset = 0;
 }
 
 RestartCheck CheckPathsAfterRestart(ProcessMemory& memory, int pid,

@@ -21,9 +21,11 @@ PresetExt PresetExtFromPath(const PointerPath& path);
 // The path a "Module + Offset" or "Pointer Path" location stands for.
 PointerPath PathFromPresetExt(const PresetExt& ext);
 
-// "Make preset": the working preset starts its RAM where path leads. The path leads to a RAM
-// window, not to the whole process, so Full Process goes off; the rest of the preset stays.
-void MakePathPreset(Preset& preset, PresetExt& ext, const PointerPath& path);
+// "Make preset": the working preset starts its RAM where path leads, for the system the path was
+// found for and a RAM Size that fits it. The path leads to a RAM window, not to the whole
+// process, so Full Process goes off; the rest of the preset stays.
+void MakePathPreset(Preset& preset, PresetExt& ext, const PointerPath& path, std::uint32_t system,
+                    std::uint32_t ramSize);
 
 struct RestartCheck {
     std::vector<std::size_t> Kept;  // indexes of the paths that still lead to Target

@@ -29,15 +29,19 @@ bool HasMarkerAt(const std::uint8_t* p) {
 
 bool RamAccess::RamBase(std::uint64_t& base) {
     const Preset& p = session_.CurrPreset;
-    if (p.GameSystem == SYSTEM_NDS) {
+    const PresetExt* ext = session_.CurrPresetExt;
+    const bool extended = ext && ext->used() && StillExtended(p);
+    // A path that was found for this emulator wins over the DS marker search, which may find
+    // another copy of the marker.
+    if (p.GameSystem == SYSTEM_NDS && !extended) {
         base = FindNDSRAM();
         return base != 0;
     }
-    if (p.FullProcess == 1) {
+    if (p.FullProcess == 1 && p.GameSystem != SYSTEM_NDS) {
         base = 0;
         return true;
     }
-    if (const PresetExt* ext = session_.CurrPresetExt; ext && ext->used() && StillExtended(p)) {
+    if (extended) {
         return ModuleRamBase(*ext, base);
     }
     if (p.RamStartType == RAMSTART_POINTER) {

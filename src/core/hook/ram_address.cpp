@@ -31,3 +31,22 @@ std::uint32_t GetSystemAddressMask(std::uint32_t system, int size) {
             return 0;
     }
 }
+
+std::uint32_t SystemRamSize(std::uint32_t system) {
+    switch (system) {
+        case SYSTEM_N64:
+            return 0x7FFFFF;
+        case SYSTEM_PSX:
+            return 0x1FFFFF;
+        case SYSTEM_PS2:
+            return 0x1FFFFFF;
+        case SYSTEM_GBA_WRAM:
+            return 0x3FFFF;
+        case SYSTEM_GBA_IRAM:
+            return 0x7FFF;
+        case SYSTEM_NDS:
+            return 0x3FFFFF;
+        default:
+            return 0;
+    }
+}

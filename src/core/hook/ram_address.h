@@ -10,3 +10,8 @@ std::uint64_t FlipAddress(std::uint64_t address, std::uint32_t size, std::uint32
 // The prefix that turns a RAM offset into the console's own address (offset | prefix) and back
 // (address & ~prefix).
 std::uint32_t GetSystemAddressMask(std::uint32_t system, int size);
+
+// The RAM Size (highest offset) of a console's RAM: 8 MiB for the N64, 2 MiB for the PlayStation,
+// 32 MiB for the PS2, 256 KiB of GBA WRAM, 32 KiB of IRAM, 4 MiB for the DS; 0 for PC, which has
+// none of its own.
+std::uint32_t SystemRamSize(std::uint32_t system);

@@ -68,6 +68,12 @@ constexpr const char* kMgbaLibretro = "mgba_libretro.so";
 constexpr std::uint64_t kMgbaLibretroCore = 0x2CF800;
 // Mednafen (not position-independent) keeps pointers to both RAMs in its .bss.
 constexpr std::uint64_t kMednafenWram = 0x1558788, kMednafenIwram = 0x1558790;
+// Mupen64Plus's core library allocates all console memory once at start-up and keeps the block in
+// g_mem_base (its .bss); RDRAM is the block's first 8 MiB, as native 32-bit words.
+constexpr const char* kMupenCore = "libmupen64plus.so.2.0.0";
+constexpr std::uint64_t kMupenMemBase = 0x14F27D8;
+// PCSX-R (not position-independent) keeps its pointer to main RAM, psxM, in its .bss.
+constexpr std::uint64_t kPcsxrPsxM = 0x8C798;
 
 struct BuiltinExtPreset {
     BuiltinPreset record;
@@ -99,6 +105,12 @@ constexpr std::array<BuiltinExtPreset, BUILTIN_EXT_PRESET_COUNT> kBuiltinExtPres
     {{"mGBA 0.10.1 Qt Debian 12 (IRAM/0300)", "mgba-qt", RAMSTART_STATIC, 0, 0x7FFF,
       BYTEORDER_LITTLE, SYSTEM_GBA_IRAM},
      7},
+    {{"Mupen64Plus 2.5.9 Debian 12 (RDRAM)", "mupen64plus", RAMSTART_STATIC, 0, 0x7FFFFF,
+      BYTEORDER_LITTLE_BIG_SYS, SYSTEM_N64},
+     8},
+    {{"PCSX-R 1.9.94 Debian 12 (RAM)", "pcsxr", RAMSTART_STATIC, 0, 0x1FFFFF, BYTEORDER_LITTLE,
+      SYSTEM_PSX},
+     9},
 }};
 
 Preset MakePreset(const BuiltinPreset& row) {
@@ -168,9 +180,19 @@ const std::vector<BuildFit>& BuiltinBuildFits() {
                             "mgba-qt",
                             mgbaQt};
         };
-        return std::vector<BuildFit>{gba(kGbaWram),   gba(kGbaIwram),    core(kGbaWram),
-                                     core(kGbaIwram), md(kMednafenWram), md(kMednafenIwram),
-                                     qt(kGbaWram),    qt(kGbaIwram)};
+        const BuildFit mupen{
+            {RAMSTART_POINTER_PATH, kMupenCore, kMupenMemBase, {0}},
+            "Mupen64Plus 2.5.9 (libmupen64plus2 2.5.9+341) as packaged by Debian 12",
+            "mupen64plus",
+            {{kMupenCore, "2ebacce1772abaf0ecb4f5536269b6619f55974a"}}};
+        const BuildFit pcsxr{
+            {RAMSTART_POINTER_PATH, "", kPcsxrPsxM, {0}},
+            "PCSX-R 1.9.94 as packaged by Debian 12",
+            "pcsxr",
+            {{"", "5712615c398d6a72eb7b0f853715e50fe4c916f6"}}};  // /usr/games/pcsxr
+        return std::vector<BuildFit>{
+            gba(kGbaWram),      gba(kGbaIwram), core(kGbaWram), core(kGbaIwram), md(kMednafenWram),
+            md(kMednafenIwram), qt(kGbaWram),   qt(kGbaIwram),  mupen,           pcsxr};
     }();
     return fits;
 }

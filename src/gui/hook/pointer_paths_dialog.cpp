@@ -8,8 +8,10 @@
 
 #include "core/base/values.h"
 #include "core/hook/pointer_preset.h"
+#include "core/hook/ram_address.h"
 #include "core/platform/user_dialogs.h"
 #include "gui/app_state.h"
+#include "gui/widgets/combo_menu.h"
 #include "gui/widgets/edit_values.h"
 #include "gui/widgets/list_view.h"
 #include "gui/widgets/qt_text.h"
@@ -22,6 +24,10 @@ PointerPathsDialog::PointerPathsDialog(AppState& state, UserDialogs& dialogs, QW
     InstallHexFilter(processAddress_, 16);
     consoleAddress_ = Named(new QLineEdit, "ConsoleAddress");
     InstallHexFilter(consoleAddress_, 8);
+    system_ = Named(new QComboBox, "PathSystem");
+    AddGameSystems(system_);
+    ramSize_ = Named(new QLineEdit, "PathRamSize");
+    InstallHexFilter(ramSize_, 8);
     ramStart_ = Named(new QLabel, "RamStartFound");
     find_ = Named(new QPushButton(QStringLiteral("Find")), "Find");
     cancelButton_ = Named(new QPushButton(QStringLiteral("Cancel")), "Cancel");
@@ -38,6 +44,8 @@ PointerPathsDialog::PointerPathsDialog(AppState& state, UserDialogs& dialogs, QW
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Process address of a value (hex)"), processAddress_);
     form->addRow(QStringLiteral("Its console address (hex)"), consoleAddress_);
+    form->addRow(QStringLiteral("Game System"), system_);
+    form->addRow(QStringLiteral("RAM Size (hex)"), ramSize_);
     form->addRow(QStringLiteral("RAM start"), ramStart_);
     auto* scanRow = new QHBoxLayout;
     scanRow->addWidget(find_);
@@ -57,6 +65,17 @@ PointerPathsDialog::PointerPathsDialog(AppState& state, UserDialogs& dialogs, QW
 
     connect(processAddress_, &QLineEdit::textChanged, this, &PointerPathsDialog::onInputChanged);
     connect(consoleAddress_, &QLineEdit::textChanged, this, &PointerPathsDialog::onInputChanged);
+    connect(ramSize_, &QLineEdit::textChanged, this, &PointerPathsDialog::onInputChanged);
+    connect(system_, &QComboBox::activated, this, &PointerPathsDialog::onSystemChosen);
+    // The hooked preset's system; a PC preset (the whole process) says nothing of the game's, so
+    // the user chooses it.
+    if (const Preset& p = state_.Settings.CurrPreset; p.GameSystem != SYSTEM_PC) {
+        ComboSelFromData(system_, static_cast<int>(p.GameSystem));
+        onSystemChosen();
+    } else {
+        system_->setCurrentIndex(-1);
+    }
+    takePickedResult();
     connect(find_, &QPushButton::clicked, this, &PointerPathsDialog::onFind);
     connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel_ = true; });
     connect(check_, &QPushButton::clicked, this, &PointerPathsDialog::onCheckAfterRestart);
@@ -84,20 +103,38 @@ void PointerPathsDialog::stopScan() {
     }
 }
 
+void PointerPathsDialog::takePickedResult() {
+    if (state_.PickedResult && processAddress_->text().isEmpty() && processAddress_->isEnabled()) {
+        processAddress_->setText(Text(AddressText(*state_.PickedResult)));
+    }
+}
+
+void PointerPathsDialog::onSystemChosen() {
+    const auto system = static_cast<std::uint32_t>(ComboSelData(system_));
+    const std::uint32_t size = SystemRamSize(system);
+    SetHexWindow(ramSize_, size != 0 ? size : state_.Settings.CurrPreset.RamSize);
+    onInputChanged();
+}
+
 std::optional<std::uint64_t> PointerPathsDialog::ramStart() const {
-    if (processAddress_->text().isEmpty() || consoleAddress_->text().isEmpty()) {
+    if (processAddress_->text().isEmpty() || consoleAddress_->text().isEmpty() ||
+        system_->currentIndex() < 0) {
         return std::nullopt;
     }
-    return RamStartFromValue(
-        GetHexWindow(processAddress_), static_cast<std::uint32_t>(GetHexWindow(consoleAddress_)),
-        state_.Settings.CurrPreset.GameSystem, state_.Settings.CurrPreset.RamSize);
+    return RamStartFromValue(GetHexWindow(processAddress_),
+                             static_cast<std::uint32_t>(GetHexWindow(consoleAddress_)),
+                             static_cast<std::uint32_t>(ComboSelData(system_)),
+                             static_cast<std::uint32_t>(GetHexWindow(ramSize_)));
 }
 
 void PointerPathsDialog::onInputChanged() {
     const std::optional<std::uint64_t> start = ramStart();
-    ramStart_->setText(start ? Text(AddressText(*start))
-                             : QStringLiteral("(a process address at or above the console "
-                                              "address's place in RAM)"));
+    ramStart_->setText(
+        start ? Text(AddressText(*start))
+        : system_->currentIndex() < 0
+            ? QStringLiteral("(choose the game's system)")
+            : QStringLiteral("(a process address at or above the console address's place in "
+                             "RAM)"));
     find_->setEnabled(start.has_value() && !scanning());
 }
 
@@ -106,8 +143,11 @@ void PointerPathsDialog::setBusy(bool busy) {
     cancelButton_->setEnabled(busy);
     check_->setEnabled(!busy && !paths_.empty());
     makePreset_->setEnabled(!busy && !paths_.empty());
-    processAddress_->setEnabled(!busy);
-    consoleAddress_->setEnabled(!busy);
+    for (QWidget* w :
+         {static_cast<QWidget*>(processAddress_), static_cast<QWidget*>(consoleAddress_),
+          static_cast<QWidget*>(system_), static_cast<QWidget*>(ramSize_)}) {
+        w->setEnabled(!busy);
+    }
 }
 
 void PointerPathsDialog::onFind() {
@@ -252,11 +292,19 @@ void PointerPathsDialog::onMakePreset() {
         dialogs_.error("Pick a path in the list first. (FindPointerPaths)");
         return;
     }
+    const auto ramSize = static_cast<std::uint32_t>(GetHexWindow(ramSize_));
+    if (system_->currentIndex() < 0 || ramSize == 0) {
+        dialogs_.error("Choose the game's system and its RAM Size first. (FindPointerPaths)");
+        return;
+    }
     MakePathPreset(state_.Settings.CurrPreset, state_.SettingsExt.CurrPreset,
-                   paths_[static_cast<std::size_t>(row)]);
-    status_->setText(QStringLiteral("The working preset now starts its RAM at %1. Check its RAM "
-                                    "Size, then Add or Update the preset on the Hook tab to "
+                   paths_[static_cast<std::size_t>(row)],
+                   static_cast<std::uint32_t>(ComboSelData(system_)), ramSize);
+    status_->setText(QStringLiteral("The working preset now starts its RAM at %1, a %2 RAM of "
+                                    "0x%3 bytes. Add or Update the preset on the Hook tab to "
                                     "keep it.")
-                         .arg(Text(DescribePresetExt(state_.SettingsExt.CurrPreset))));
+                         .arg(Text(DescribePresetExt(state_.SettingsExt.CurrPreset)))
+                         .arg(system_->currentText())
+                         .arg(Text(HexText(std::uint64_t{ramSize} + 1, 1))));
     emit presetMade();
 }

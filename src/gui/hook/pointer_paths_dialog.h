@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,9 @@ class PointerPathsDialog : public QDialog {
     ~PointerPathsDialog() override;
 
     const std::vector<PointerPath>& paths() const { return paths_; }
+    // Takes the process address of the result last picked on the Results tab, unless one was
+    // typed already.
+    void takePickedResult();
     bool scanning() const { return worker_.joinable(); }
 
   signals:
@@ -39,6 +43,7 @@ class PointerPathsDialog : public QDialog {
 
   private:
     void onInputChanged();
+    void onSystemChosen();
     void onFind();
     void onCheckAfterRestart();
     void onMakePreset();
@@ -52,6 +57,8 @@ class PointerPathsDialog : public QDialog {
     UserDialogs& dialogs_;
     QLineEdit* processAddress_;
     QLineEdit* consoleAddress_;
+    QComboBox* system_;
+    QLineEdit* ramSize_;
     QLabel* ramStart_;
     QPushButton* find_;
     QPushButton* cancelButton_;

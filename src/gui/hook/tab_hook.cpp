@@ -136,6 +136,10 @@ void HookTab::buildControls() {
     processName_ = edit("ProcessName", 241, 93, 102, 11, kNameLimit);
     label("RAM Start", 184, 109, 51, 11);
     ramStart_ = hexEdit("RamStart", 241, 108, 45, 11);
+    // Takes a whole 64-bit address, so one pasted from a 64-bit emulator is refused with a
+    // word why rather than cut to its first 8 digits.
+    LimitBytes(ramStart_, 16);
+    InstallHexFilter(ramStart_, 16);
     ramStartType_ = combo("RamStartType", 292, 108, 51);
     label("RAM Size (hex)", 184, 124, 51, 11);
     ramSize_ = hexEdit("RamSize", 241, 124, 45, 11);
@@ -215,18 +219,7 @@ void HookTab::fillCombos() {
     ComboAddItem(searchAccess_, QStringLiteral("Auto"), ACCESS_AUTO);
     ComboAddItem(searchAccess_, QStringLiteral("Array (faster, more RAM usage)"), ACCESS_ARRAY);
     ComboAddItem(searchAccess_, QStringLiteral("File (might be slightly slower)"), ACCESS_FILE);
-    const std::pair<const char*, int> systems[] = {
-        {"PC", SYSTEM_PC},
-        {"Nintendo 64", SYSTEM_N64},
-        {"Playstation", SYSTEM_PSX},
-        {"Playstation 2", SYSTEM_PS2},
-        {"Gameboy Advance (WRAM)", SYSTEM_GBA_WRAM},
-        {"Gameboy Advance (IRAM)", SYSTEM_GBA_IRAM},
-        {"Gameboy DS", SYSTEM_NDS},
-    };
-    for (const auto& [text, system] : systems) {
-        ComboAddItem(gameSystem_, QString::fromLatin1(text), system);
-    }
+    AddGameSystems(gameSystem_);
     ComboSelFromData(byteOrder_, BYTEORDER_LITTLE);
     searchAccess_->setCurrentIndex(ACCESS_AUTO);
 }
@@ -265,8 +258,13 @@ void HookTab::ReadControls() {
             dialogs_.error("RAM Path: " + why +
                            ". The preset's RAM location was not changed. (ReadControls)");
         }
+    } else if (const std::uint64_t start = GetHexWindow(ramStart_); start > 0xFFFFFFFFu) {
+        dialogs_.error("RAM Start: " + AddressText(start) +
+                       " is above 4 GiB, where a Static or Pointer RAM Start cannot reach; "
+                       "choose \"Module + Offset\" or \"Pointer Path\" (Find pointer paths "
+                       "finds one). The preset's RAM location was not changed. (ReadControls)");
     } else {
-        p.RamStart = static_cast<std::uint32_t>(GetHexWindow(ramStart_));
+        p.RamStart = static_cast<std::uint32_t>(start);
         p.RamStartType = type;
         ext = {};
     }
@@ -294,7 +292,7 @@ void HookTab::ShowPreset() {
     presetName_->setText(Text(FieldText(p.Name)));
     programPath_->setText(Text(FieldText(p.ProgramPath)));
     processName_->setText(Text(FieldText(p.ProcessName)));
-    SetHexWindow(ramStart_, p.RamStart);
+    ramStart_->setText(Text(HexText(p.RamStart, 8)));
     SetHexWindow(ramSize_, p.RamSize);
     SetHexWindow(ndsOffset_, p.NdsOffset);
     const PresetExt& ext = state_.SettingsExt.CurrPreset;
@@ -570,6 +568,7 @@ void HookTab::onFindPointerPaths() {
         // The working preset changed under the controls: show it, keeping the hook.
         connect(pointerPaths_, &PointerPathsDialog::presetMade, this, &HookTab::ShowPreset);
     }
+    pointerPaths_->takePickedResult();
     pointerPaths_->show();
     pointerPaths_->raise();
 }

@@ -440,6 +440,7 @@ void SearchResultsTab::onResultClick(const QPoint& pos, bool doubleClick) {
         return;
     }
     const std::uint64_t address = e.Address;
+    state_.PickedResult = address;
     const std::uint64_t value = e.Values[static_cast<std::size_t>(column - 1)];
     const std::uint32_t size = results_.ValueSize();
     ComboSelFromData(size_, static_cast<int>(size));

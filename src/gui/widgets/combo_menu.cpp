@@ -1,6 +1,9 @@
 #include "gui/widgets/combo_menu.h"
 
 #include <QStandardItemModel>
+#include <utility>
+
+#include "core/settings/config.h"
 
 namespace {
 
@@ -29,6 +32,21 @@ int ComboSelFromData(QComboBox* box, int data) {
 int ComboSelData(const QComboBox* box, int fallback) {
     const QVariant value = box->currentData();
     return box->currentIndex() >= 0 && value.isValid() ? value.toInt() : fallback;
+}
+
+void AddGameSystems(QComboBox* box) {
+    const std::pair<const char*, int> systems[] = {
+        {"PC", SYSTEM_PC},
+        {"Nintendo 64", SYSTEM_N64},
+        {"Playstation", SYSTEM_PSX},
+        {"Playstation 2", SYSTEM_PS2},
+        {"Gameboy Advance (WRAM)", SYSTEM_GBA_WRAM},
+        {"Gameboy Advance (IRAM)", SYSTEM_GBA_IRAM},
+        {"Gameboy DS", SYSTEM_NDS},
+    };
+    for (const auto& [text, system] : systems) {
+        ComboAddItem(box, QString::fromLatin1(text), system);
+    }
 }
 
 QAction* MenuAddItem(QMenu* menu, int id, const QString& text) {

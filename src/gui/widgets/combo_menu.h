@@ -17,6 +17,9 @@ int ComboSelFromData(QComboBox* box, int data);
 // Item data of the selected entry, or fallback when nothing is selected.
 int ComboSelData(const QComboBox* box, int fallback = 0);
 
+// The Hook tab's Game System entries, each carrying its SYSTEM_* value.
+void AddGameSystems(QComboBox* box);
+
 constexpr unsigned MENU_CHECKED = 8;
 constexpr unsigned MENU_UNCHECKED = 0;
 

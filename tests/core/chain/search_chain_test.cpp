@@ -34,7 +34,8 @@ struct Chain {
     SearchChain chain{session, ram, *settings};
 
     explicit Chain(const char* layout = "le", const char* preset = "practice-le.preset",
-                   std::uint32_t access = ACCESS_AUTO, const char* ramSize = "0x10000")
+                   std::uint32_t access = ACCESS_AUTO, const char* ramSize = "0x10000",
+                   std::uint32_t fullProcess = 0)
         : target({"--layout", layout, "--ram-size", ramSize}) {
         EXPECT_EQ(ImportPreset(dialogs, settings->CurrPreset,
                                std::string(TRAWLER_PRESET_FOLDER) + "/" + preset),
@@ -42,6 +43,7 @@ struct Chain {
         settings->CurrPreset.RamSize =
             static_cast<std::uint32_t>(std::strtoul(ramSize, nullptr, 0)) - 1;
         settings->CurrPreset.SearchAccess = access;
+        settings->CurrPreset.FullProcess = fullProcess;
         settings->InputType = 0;  // decimal
         EXPECT_TRUE(SetFieldText(settings->DumpFolder, dir.path().string() + "/"));
         session.HookedProcess = {0, 0, static_cast<std::uint32_t>(target.pid()), 0};
@@ -294,8 +296,7 @@ TEST(SearchChain, OtherByteOrders) {
 // address.
 TEST(SearchChain, FullProcessFindsAValueAbove4GiB) {
     constexpr std::uint32_t kScore = 0x1010;
-    Chain c("high");
-    c.settings->CurrPreset.FullProcess = 1;
+    Chain c("high", "practice-le.preset", ACCESS_AUTO, "0x10000", 1);
     c.settings->InputType = 1;  // hexadecimal
     const std::uint64_t ram = c.target.value("ram");
     ASSERT_GT(ram, 0xFFFFFFFFu);

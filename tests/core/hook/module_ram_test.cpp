@@ -141,4 +141,81 @@ TEST(ModuleRamStart, DumpsTakeTheWindowWhereThePathLeads) {
               "loaded or a pointer on the way cannot be read. (DumpRAM, 1)");
 }
 
+// A location that leads nowhere a RAM of RamSize bytes could be is refused at hook, saying why,
+// rather than hooking and failing every read afterwards.
+TEST(ModuleRamStart, ALocationThatLeadsNowhereIsRefusedAtHook) {
+    const struct {
+        const char* what;
+        PresetExt ext;
+        std::uint32_t ramSize;
+        std::string why;  // empty: hooks
+    } cases[] = {
+        {"to the RAM", {RAMSTART_POINTER_PATH, "libcore.so", 0x4018, {0}}, 0xFFFF, ""},
+        {"through the heap", {RAMSTART_POINTER_PATH, "libcore.so", 0x4020, {0x10, 0}}, 0xFFFF, ""},
+        {"module not loaded",
+         {RAMSTART_POINTER_PATH, "libother.so", 0x4018, {0}},
+         0xFFFF,
+         "its module libother.so is not loaded in the process"},
+        {"null pointer",
+         {RAMSTART_POINTER_PATH, "libcore.so", 0x4010, {0}},
+         0xFFFF,
+         "its RAM start reads NULL (is a game running?)"},
+        {"through a null pointer",
+         {RAMSTART_POINTER_PATH, "libcore.so", 0x4010, {0x10, 0}},
+         0xFFFF,
+         "its path [[libcore.so+0x4010]+0x10]+0x0 cannot be followed: a pointer on the way "
+         "cannot be read"},
+        {"into unmapped memory",
+         {RAMSTART_MODULE_OFFSET, "libcore.so", 0x8000, {}},
+         0xFFFF,
+         "nothing is mapped at its RAM start 7F0000008000"},
+        {"a mapping smaller than RAM Size",
+         {RAMSTART_POINTER_PATH, "libcore.so", 0x4018, {0}},
+         0x1FFFF,
+         "the memory at its RAM start 7F1000000000 holds 0x10000 bytes, less than its RAM Size "
+         "0x20000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModuleRam fake;
+        fake.ext = c.ext;
+        fake.CurrPreset.RamSize = c.ramSize;
+        (void)SetFieldText(fake.CurrPreset.Name, "Emu");
+        fake.session.HookedProcess = {0, 0, FakeHook::kPid, 0};
+        EXPECT_EQ(fake.session.InitHook(), c.why.empty() ? 0 : 2);
+        if (c.why.empty()) {
+            EXPECT_EQ(fake.session.HookedProcess.hProcess, std::uint32_t{FakeHook::kPid});
+            EXPECT_TRUE(fake.dialogs.shown.empty());
+        } else {
+            EXPECT_EQ(fake.session.HookedProcess.hProcess, 0u);
+            EXPECT_EQ(fake.dialogs.lastText(),
+                      "The preset Emu cannot hook: " + c.why + ". (InitHook)");
+        }
+    }
+    // The same reach is not asked of a whole process, nor of a DS RAM found by its marker.
+    for (const std::uint32_t system : {SYSTEM_PC, SYSTEM_NDS}) {
+        ModuleRam fake;
+        fake.staticRam(0x20000000, 0xFFFF);
+        fake.CurrPreset.GameSystem = system;
+        fake.CurrPreset.FullProcess = system == SYSTEM_PC ? 1 : 0;
+        fake.session.HookedProcess = {0, 0, FakeHook::kPid, 0};
+        EXPECT_EQ(fake.session.InitHook(), 0) << fake.dialogs.lastText();
+    }
+}
+
+// The path found for a DS emulator leads to its RAM even when the DS marker lies elsewhere too.
+TEST(ModuleRamStart, APathWinsOverTheDsMarker) {
+    ModuleRam fake;
+    fake.ext = {RAMSTART_POINTER_PATH, "libcore.so", 0x4018, {0}};
+    fake.CurrPreset.GameSystem = SYSTEM_NDS;
+    fake.CurrPreset.NdsOffset = 0x10;
+    for (int word = 0; word < 3; ++word) {
+        fake.put(kHeap + 0x100 + 4 * word, NDS_MARKER, 4);
+    }
+    std::uint64_t base = 0;
+    ASSERT_TRUE(fake.ram.RamBase(base));
+    EXPECT_EQ(base, kRam);
+    EXPECT_EQ(fake.value(), 0x11223344u);
+}
+
 }  // namespace

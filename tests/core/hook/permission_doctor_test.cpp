@@ -385,6 +385,8 @@ TEST(PermissionDoctor, RefusedHooksAreReportedOnEveryPath) {
 
     memory.addProcess(42, "emu").AccessError = EPERM;
     memory.addProcess(43, "open");
+    memory.map(43, 0x10000, 0x10000);
+    CurrPreset.RamStart = 0x10000;
     session.HookedProcess = {0, 0, 42, 0};
     EXPECT_EQ(session.InitHook(), 1);
     EXPECT_EQ(dialogs.lastText(), "Cannot get required privilege");

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/hook/pointer_preset.h"
+#include "core/hook/ram_address.h"
 #include "core/platform/linux_process_memory.h"
 #include "support/hook_fixture.h"
 #include "support/practice_target.h"
@@ -31,6 +32,24 @@ TEST(PointerPreset, RamStartFromAValueAndItsConsoleAddress) {
         EXPECT_EQ(RamStartFromValue(c.process, c.console, c.system, c.ramSize), c.start)
             << std::hex << c.process << " " << c.console;
     }
+}
+
+// A DS preset made from a path takes the path's RAM start as it is: no marker offset, the
+// system the console address was typed for, and its RAM's size.
+TEST(PointerPreset, MadePresetTakesTheSystemAndItsRamSize) {
+    Preset p{};
+    p.GameSystem = SYSTEM_PC;
+    p.FullProcess = 1;
+    p.NdsOffset = 0x4000;
+    p.RamSize = 0x7FFFFFFF;
+    PresetExt ext;
+    MakePathPreset(p, ext, {"desmume", 0x2EAD40, {0}}, SYSTEM_NDS, SystemRamSize(SYSTEM_NDS));
+    EXPECT_EQ(p.GameSystem, std::uint32_t{SYSTEM_NDS});
+    EXPECT_EQ(p.RamSize, 0x3FFFFFu);
+    EXPECT_EQ(p.NdsOffset, 0u);
+    EXPECT_EQ(p.FullProcess, 0u);
+    EXPECT_TRUE(StillExtended(p));
+    EXPECT_EQ(DescribePresetExt(ext), "[desmume+0x2EAD40]+0x0");
 }
 
 TEST(PointerPreset, RestartCheckKeepsThePathsThatAgree) {

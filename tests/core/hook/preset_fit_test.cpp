@@ -62,6 +62,22 @@ struct MgbaBuild : FakeHook {
                fit.Requires[2].BuildId);
         session.CurrPresetExt = &ext;
         session.HookedProcess = {0, 0, kPid, 0};
+        layPath(0x7f0000400000, 0x610000000000);
+    }
+
+    // Maps the pointers the location follows from the module at moduleBase, ending at a RAM of
+    // the preset's size at ram.
+    void layPath(std::uint64_t moduleBase, std::uint64_t ram) {
+        std::uint64_t at = moduleBase + ext.Offset;
+        for (std::size_t i = 0; i < ext.Path.size(); ++i) {
+            const bool last = i + 1 == ext.Path.size();
+            const std::uint64_t next = last ? ram : 0x600000000800 + i * 0x10000;
+            const std::uint64_t pointer = next - static_cast<std::uint64_t>(ext.Path[i]);
+            std::vector<std::uint8_t>& page = memory.map(kPid, at & ~std::uint64_t{0xFFF}, 0x1000);
+            std::memcpy(&page[at & 0xFFF], &pointer, sizeof pointer);
+            at = next;
+        }
+        memory.map(kPid, ram, std::uint64_t{CurrPreset.RamSize} + 1);
     }
 };
 
@@ -112,6 +128,41 @@ TEST(PresetFit, AModuleNotLoadedYetIsSaid) {
     EXPECT_NE(CheckPresetFits(emu.memory, FakeHook::kPid, emu.ext)
                   .find("The mgba process has not loaded ld-linux-x86-64.so.2 yet"),
               std::string::npos);
+}
+
+// Each built-in location hooks the builds it was made for and names them when any module it
+// depends on is another build.
+TEST(PresetFit, EveryBuiltinLocationChecksEachModuleItNeeds) {
+    for (const BuildFit& fit : BuiltinBuildFits()) {
+        SCOPED_TRACE(fit.Fits);
+        for (std::size_t wrong = 0; wrong <= fit.Requires.size(); ++wrong) {
+            FakeHook h;
+            auto& p = h.memory.Processes.at(FakeHook::kPid);
+            p.Name = fit.ProcessName;
+            p.Path = std::string("/usr/games/") + fit.ProcessName;
+            std::uint64_t base = 0x7f0000000000;
+            for (std::size_t i = 0; i < fit.Requires.size(); ++i) {
+                const BuildRequirement& need = fit.Requires[i];
+                const std::string path =
+                    *need.Module ? "/usr/lib/x86_64-linux-gnu/" + std::string(need.Module) : p.Path;
+                MapElf(h.memory, FakeHook::kPid, base, path, i == wrong ? "00ff" : need.BuildId);
+                base += 0x100000;
+            }
+            const std::string said = CheckPresetFits(h.memory, FakeHook::kPid, fit.Location);
+            if (wrong == fit.Requires.size()) {
+                EXPECT_EQ(said, "");
+            } else {
+                EXPECT_NE(said.find("This preset fits " + std::string(fit.Fits) + "; the running " +
+                                    fit.ProcessName + " is another build"),
+                          std::string::npos)
+                    << said;
+                EXPECT_NE(
+                    said.find("has build id 00ff, not " + std::string(fit.Requires[wrong].BuildId)),
+                    std::string::npos)
+                    << said;
+            }
+        }
+    }
 }
 
 }  // namespace

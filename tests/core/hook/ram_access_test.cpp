@@ -8,6 +8,8 @@ namespace {
 
 TEST(HookSession, InitVerifyReset) {
     FakeHook h;
+    h.staticRam(0x10000, 0xFFFF);
+    h.memory.map(FakeHook::kPid, 0x10000, 0x10000);
     h.session.HookedProcess = {0, 0, FakeHook::kPid, 0};
     EXPECT_EQ(h.session.VerifyHook(), 0);
     EXPECT_EQ(h.session.InitHook(), 0);

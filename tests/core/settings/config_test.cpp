@@ -61,6 +61,8 @@ const Row kTable[] = {
     {"Mednafen 1.29 Debian 12 GBA (IRAM/0300)", "mednafen", 0, 0, 0x7FFF, 0, 16},
     {"mGBA 0.10.1 Qt Debian 12 (WRAM/0200)", "mgba-qt", 0, 0, 0x3FFFF, 0, 8},
     {"mGBA 0.10.1 Qt Debian 12 (IRAM/0300)", "mgba-qt", 0, 0, 0x7FFF, 0, 16},
+    {"Mupen64Plus 2.5.9 Debian 12 (RDRAM)", "mupen64plus", 0, 0, 0x7FFFFF, 1, 1},
+    {"PCSX-R 1.9.94 Debian 12 (RAM)", "pcsxr", 0, 0, 0x1FFFFF, 0, 2},
 };
 
 TEST(Defaults, BuiltinPresetsMatchTheTable) {

@@ -143,8 +143,8 @@ TEST_F(ConfigFile, KeepsTheRecordAndCarriesTheBlock) {
     auto fresh = load();
     EXPECT_EQ(fresh->Ext.Presets, c->Ext.Presets);
     // Nothing extended: the file as it always was.
-    for (int slot = 16; slot < 24; ++slot) {
-        ASSERT_TRUE(DeletePreset(c->Settings, slot, &c->Ext));
+    for (std::size_t slot = BUILTIN_PRESET_COUNT; slot < BUILTIN_PRESETS_IN_ALL; ++slot) {
+        ASSERT_TRUE(DeletePreset(c->Settings, static_cast<int>(slot), &c->Ext));
     }
     ASSERT_EQ(save(*c).size(), sizeof(ConfigData));
 

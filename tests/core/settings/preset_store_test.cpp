@@ -51,7 +51,7 @@ class PresetStore : public ::testing::Test {
 
 TEST_F(PresetStore, ListsSlotsInUseInSlotOrder) {
     const auto entries = ListPresets(settings());
-    ASSERT_EQ(entries.size(), 24u);
+    ASSERT_EQ(entries.size(), BUILTIN_PRESETS_IN_ALL);
     EXPECT_EQ(entries[0].Name, "PC Games");
     EXPECT_EQ(entries[15].Name, "No$GBA 2.6a (NDS RAM)");
     EXPECT_EQ(entries[15].Slot, 15);
@@ -61,11 +61,13 @@ TEST_F(PresetStore, ListsSlotsInUseInSlotOrder) {
     EXPECT_EQ(entries[19].Name, "RetroArch + mGBA core Debian 12 (IRAM/0300)");
     EXPECT_EQ(entries[21].Name, "Mednafen 1.29 Debian 12 GBA (IRAM/0300)");
     EXPECT_EQ(entries[23].Name, "mGBA 0.10.1 Qt Debian 12 (IRAM/0300)");
+    EXPECT_EQ(entries[24].Name, "Mupen64Plus 2.5.9 Debian 12 (RDRAM)");
+    EXPECT_EQ(entries[25].Name, "PCSX-R 1.9.94 Debian 12 (RAM)");
     // HookType is read as a signed byte: 0x80 and above are not in use.
     settings().Presets[50].HookType = 0x80;
     settings().Presets[51].HookType = 2;
     EXPECT_EQ(Slots().back(), 51);
-    EXPECT_EQ(Slots().size(), 25u);
+    EXPECT_EQ(Slots().size(), BUILTIN_PRESETS_IN_ALL + 1);
 }
 
 TEST_F(PresetStore, AddFillsTheFirstFreeSlot) {
@@ -76,13 +78,13 @@ TEST_F(PresetStore, AddFillsTheFirstFreeSlot) {
     EXPECT_EQ(entries[3].Name, "new one");
     EXPECT_EQ(entries[2].Slot, 2);
     EXPECT_EQ(entries[4].Slot, 4);
-    EXPECT_EQ(AddPreset(dialogs, settings()), 24);
+    EXPECT_EQ(AddPreset(dialogs, settings()), int{BUILTIN_PRESETS_IN_ALL});
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(PresetStore, AddWithEverySlotInUseChangesNothing) {
     SetWorking("x");
-    for (int i = 24; i < 100; ++i) {
+    for (int i = int{BUILTIN_PRESETS_IN_ALL}; i < 100; ++i) {
         ASSERT_EQ(AddPreset(dialogs, settings()), i);
     }
     std::vector<std::uint8_t> before(sizeof(ConfigData));
@@ -99,7 +101,7 @@ TEST_F(PresetStore, UpdateAndDeleteNeedASelection) {
     EXPECT_FALSE(UpdatePreset(settings(), -1));
     EXPECT_FALSE(DeletePreset(settings(), -1));
     EXPECT_FALSE(DeletePreset(settings(), 100));
-    EXPECT_EQ(Slots().size(), 24u);
+    EXPECT_EQ(Slots().size(), BUILTIN_PRESETS_IN_ALL);
 
     EXPECT_TRUE(UpdatePreset(settings(), 5));
     EXPECT_EQ(FieldText(settings().Presets[5].Name), "changed");
@@ -119,12 +121,12 @@ TEST_F(PresetStore, ResetAllBringsBackTheBuiltins) {
     ext.Presets[30] = {RAMSTART_MODULE_OFFSET, "libx.so", 0x10, {}};
     ext.Presets[16] = {};
     ResetAllPresets(settings(), defaults(), &ext);
-    EXPECT_EQ(Slots().size(), 24u);
+    EXPECT_EQ(Slots().size(), BUILTIN_PRESETS_IN_ALL);
     EXPECT_EQ(std::memcmp(settings().Presets, defaults().Presets, sizeof settings().Presets), 0);
     EXPECT_EQ(FieldText(settings().CurrPreset.Name), "mine");  // the working copy stays
     // The extended built-ins come back with their locations; every other slot has none.
     for (std::size_t slot = 0; slot < MAX_PRESETS; ++slot) {
-        const bool extended = slot >= 16 && slot < 24;
+        const bool extended = slot >= BUILTIN_PRESET_COUNT && slot < BUILTIN_PRESETS_IN_ALL;
         EXPECT_EQ(ext.Presets[slot].used(), extended) << slot;
     }
     EXPECT_EQ(DescribePresetExt(ext.Presets[16]),
@@ -137,6 +139,8 @@ TEST_F(PresetStore, ResetAllBringsBackTheBuiltins) {
     EXPECT_EQ(DescribePresetExt(ext.Presets[21]), "[<executable>+0x1558790]+0x0");
     EXPECT_EQ(DescribePresetExt(ext.Presets[22]),
               "[[[[[ld-linux-x86-64.so.2+0x32A58]-0xA40]+0x10]+0x8]+0x28]+0x0");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[24]), "[libmupen64plus.so.2.0.0+0x14F27D8]+0x0");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[25]), "[<executable>+0x8C798]+0x0");
 }
 
 TEST_F(PresetStore, ExportThenImportKeepsEveryField) {
@@ -222,6 +226,7 @@ TEST_F(PresetStore, PresetsThatCannotHookAreRefusedWhereTheyAreRead) {
         FakeHook h;
         h.CurrPreset = bad;
         (void)SetFieldText(h.CurrPreset.ProcessName, "emu.exe");
+        h.memory.map(FakeHook::kPid, bad.RamStart, std::uint64_t{bad.RamSize} + 1);
         EXPECT_EQ(h.session.InitHook(), k.why.empty() ? 0 : 1);
         EXPECT_EQ(h.dialogs.shown.empty(), k.why.empty());
         if (!k.why.empty()) {
