@@ -73,8 +73,16 @@ struct EmulatorCheats : ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         SelectPreset(*settings, retroArch ? kRetroArchWram : kMgbaWram, &exts);
-        session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
-        ASSERT_EQ(session.InitHook(), 0) << dialogs.lastText();
+        // Until the game is loaded the preset's RAM location leads nowhere and a hook is refused.
+        bool hooked = false;
+        for (int i = 0; i < 250 && !hooked; ++i) {
+            session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
+            hooked = session.InitHook() == 0;
+            if (!hooked) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        ASSERT_TRUE(hooked) << dialogs.lastText();
         std::uint32_t marker = 0;
         for (int i = 0; i < 150 && marker != kMarker; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
