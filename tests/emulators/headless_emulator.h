@@ -45,7 +45,10 @@ class HeadlessEmulator {
         argv.insert(argv.end(), args.begin(), args.end());
         pid_ = spawn(argv, {"DISPLAY=:" + display, "HOME=" + home.string(),
                             "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                            "SDL_AUDIODRIVER=dummy", "QT_QPA_PLATFORM=xcb"});
+                            "SDL_AUDIODRIVER=dummy", "QT_QPA_PLATFORM=xcb",
+                            // With no session bus (no dbus-launch), RetroArch's GameMode and
+                            // screensaver calls trip libdbus assertions, fatal by default.
+                            "DBUS_FATAL_WARNINGS=0"});
         return pid_ > 0 ? "" : "cannot start " + program;  // a failed exec ends the child: 127
     }
     HeadlessEmulator() = default;
