@@ -43,6 +43,12 @@ for target in build-fuzz/fuzz/fuzz_*; do
             ;;
         fuzz_cheat_db) printf 'P' >"$corpus/patched" ;;
         fuzz_parse_code) printf '\00180123456 0063\n50000302 0001\n81100000 0005' >"$corpus/n64" ;;
+        fuzz_cheat_files)
+            printf '\001\000cheats = 1\ncheat0_desc = "A"\ncheat0_code = "80123456 0001+D0100000 0002"\ncheat0_enable = true\n' >"$corpus/cht"
+            printf '\001\001crc 1-2-C:45\ngn game\n cn A\n  cd note\n  80123456 0001\n' >"$corpus/mupen"
+            printf '\002\002[*A]\n80012345 0063\n[B]\nD0012000 0001\n80012002 0005\n' >"$corpus/pcsxr"
+            printf '\004\003!GSAv1 raw\n# A\n02000008 0000004D\n!disabled\n# B\n02000010:55\n' >"$corpus/mgba"
+            ;;
         fuzz_pointer_paths)
             printf 'trawler-paths 1\nfound-in 1\nchecked-in 0\nvalue 7F0000001000\n' >"$corpus/two"
             printf 'console 00001000\nsystem 0\nram-start 7F0000000000\npaths 2\n' >>"$corpus/two"

@@ -22,6 +22,8 @@ const char* const kUsageText =
     "  read ADDR [--size 1|2|4|8]         read at a console address\n"
     "  write ADDR VALUE [--size 1|2|4|8] [--freeze SECONDS [--every MS]]\n"
     "  cheats DBFILE [--list] [--enable NAME]... [--for SECONDS]\n"
+    "  cheats import FILE --system NAME DBFILE [--form FORM] [--game NAME]\n"
+    "  cheats export DBFILE FILE [--form FORM] [--ticked] [--rom ROM]\n"
     "  paths find ADDR CONSOLE_ADDR [--system NAME] [--levels N] [--max-offset X] [--out FILE]\n"
     "  paths check FILE [ADDR CONSOLE_ADDR]\n"
     "  paths preset FILE INDEX [--ram-size X] [--add]\n"
@@ -83,7 +85,17 @@ constexpr Help kHelp[] = {
     {"cheats",
      "usage: trawler-cli cheats DBFILE [--list | [--enable NAME]... [--for SECONDS]] [--pid N]\n\n"
      "Applies the enabled codes of a cheat database once, or at the Cheat page's Write Speed for\n"
-     "SECONDS; fails when the emulator ends meanwhile. --list shows the codes.\n"},
+     "SECONDS; fails when the emulator ends meanwhile. --list shows the codes.\n\n"
+     "usage: trawler-cli cheats import FILE --system NAME DBFILE [--form FORM] [--game NAME]\n"
+     "       trawler-cli cheats export DBFILE FILE [--form FORM] [--ticked] [--rom ROM]\n\n"
+     "import: adds the codes of an emulator's cheat file to DBFILE (made when missing) as codes\n"
+     "  of --system (pc, n64, psx, ps2, gba-wram, gba-iram, nds): all that can run here, or none.\n"
+     "  Codes that cannot are listed with the reason. FORM (retroarch, mupen64plus, pcsxr, mgba)\n"
+     "  is read from the file when not given; --game picks one game of a mupen64plus file by its\n"
+     "  gn or crc line.\n"
+     "export: writes DBFILE's codes (--ticked: the ticked ones) as FORM (default retroarch, a\n"
+     "  .cht); codes the emulator would not run alike are left out with the reason. A mupen64plus\n"
+     "  file names its game by the ROM's header: --rom gives the ROM.\n"},
     {"paths",
      "usage: trawler-cli paths find ADDR CONSOLE_ADDR [--system NAME] [--levels N]\n"
      "                               [--max-offset X] [--out FILE] [--pid N] [--json]\n"

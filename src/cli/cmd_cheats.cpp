@@ -1,14 +1,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/session.h"
+#include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
 #include "core/base/values.h"
 #include "core/cheats/cheat_db.h"
+#include "core/cheats/cheat_db_commands.h"
 #include "core/cheats/cheat_engine.h"
+#include "core/cheats/cheat_files.h"
 #include "core/platform/key_state.h"
 
 int CmdCheats(Session& s, const Args& args) {
@@ -65,4 +70,80 @@ int CmdCheats(Session& s, const Args& args) {
         std::this_thread::sleep_for(
             std::min<Clock::duration>(left, std::chrono::milliseconds(rate)));
     }
+}
+
+namespace {
+
+bool FindForm(const std::string& typed, CheatFileForm& form) {
+    const std::pair<const char*, CheatFileForm> forms[] = {
+        {"retroarch", CheatFileForm::RetroArch},
+        {"mupen64plus", CheatFileForm::Mupen64Plus},
+        {"pcsxr", CheatFileForm::Pcsxr},
+        {"mgba", CheatFileForm::Mgba},
+    };
+    for (const auto& [name, f] : forms) {
+        if (Lower(typed) == name) {
+            form = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr const char* kForms = "retroarch, mupen64plus, pcsxr, mgba";
+
+}  // namespace
+
+int CmdCheatsImport(Session& s, const Args& args) {
+    std::uint32_t system = 0;
+    if (!args.has("--system"))
+        return Usage("cheats import needs --system (" + SystemNames() +
+                     "): the codes' system is never guessed");
+    if (!FindSystem(args.get("--system"), system))
+        return Usage("--system takes " + SystemNames() + ", not \"" + args.get("--system") + "\"");
+    std::optional<CheatFileForm> form;
+    if (args.has("--form")) {
+        CheatFileForm f{};
+        if (!FindForm(args.get("--form"), f))
+            return Usage("--form takes " + std::string(kForms) + ", not \"" + args.get("--form") +
+                         "\"");
+        form = f;
+    }
+    const std::string& file = args.positional[0];
+    const std::string& dbFile = args.positional[1];
+    if (!RegularFile(file, "cheat file"))
+        return kFailed;
+    auto db = NewCheatDB();
+    if (FileExists(dbFile) && !LoadCheatDB(s.dialogs, *db, dbFile))
+        return kFailed;
+    std::uint8_t changed = 0;
+    ImportReport report;
+    if (ImportCodes(s.dialogs, *db, changed, system, file, form, args.get("--game"), {}, report) ==
+            0 ||
+        SaveCheatDB(s.dialogs, *db, dbFile) == 0)
+        return kFailed;
+    std::printf("%s\n", ImportReportText(report, file).c_str());
+    return kOk;
+}
+
+int CmdCheatsExport(Session& s, const Args& args) {
+    CheatFileForm form = CheatFileForm::RetroArch;
+    if (args.has("--form") && !FindForm(args.get("--form"), form))
+        return Usage("--form takes " + std::string(kForms) + ", not \"" + args.get("--form") +
+                     "\"");
+    if (form != CheatFileForm::Mupen64Plus && args.has("--rom"))
+        return Usage("--rom goes with --form mupen64plus only");
+    const std::string& dbFile = args.positional[0];
+    const std::string& file = args.positional[1];
+    if (!RegularFile(dbFile, "cheat database"))
+        return kFailed;
+    auto db = NewCheatDB();
+    if (!LoadCheatDB(s.dialogs, *db, dbFile))
+        return kFailed;
+    ExportReport report;
+    if (ExportCodes(s.dialogs, *db, form, args.has("--ticked"), file, args.get("--rom"), report) ==
+        0)
+        return kFailed;
+    std::printf("%s\n", ExportReportText(report, form, file).c_str());
+    return kOk;
 }

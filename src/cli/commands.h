@@ -19,6 +19,8 @@ int CmdExport(Session& s, const Args& args);
 int CmdRead(Session& s, const Args& args);
 int CmdWrite(Session& s, const Args& args);
 int CmdCheats(Session& s, const Args& args);
+int CmdCheatsImport(Session& s, const Args& args);
+int CmdCheatsExport(Session& s, const Args& args);
 int CmdPathsFind(Session& s, const Args& args);
 int CmdPathsCheck(Session& s, const Args& args);
 int CmdPathsPreset(Session& s, const Args& args);

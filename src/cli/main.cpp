@@ -35,6 +35,10 @@ const Command kCommands[] = {
     {{"write", {"--size=", "--freeze=", "--every=", "--pid="}, 2, 2, "an ADDR and a VALUE"},
      CmdWrite},
     {{"cheats", {"--list", "--enable*", "--for=", "--pid="}, 1, 1, "a DBFILE"}, CmdCheats},
+    {{"cheats import", {"--system=", "--form=", "--game="}, 2, 2, "a FILE and a DBFILE"},
+     CmdCheatsImport},
+    {{"cheats export", {"--form=", "--ticked", "--rom="}, 2, 2, "a DBFILE and a FILE"},
+     CmdCheatsExport},
     {{"paths find",
       {"--system=", "--levels=", "--max-offset=", "--out=", "--pid=", "--json"},
       2,
@@ -61,6 +65,10 @@ int main(int argc, char** argv) {
             return all.size() < 2 ? Usage("paths needs find, check or preset")
                                   : (PrintCommandHelp(name), kOk);
         }
+        name += " " + all[1];
+        first = 2;
+    } else if (name == "cheats" && all.size() >= 2 && (all[1] == "import" || all[1] == "export")) {
+        // A database file named like the word is still reached as ./import.
         name += " " + all[1];
         first = 2;
     }

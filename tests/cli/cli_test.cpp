@@ -468,3 +468,51 @@ TEST(Cli, NothingChangesTheChainWhileAnotherRunHoldsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cli, CheatFilesComeInAndGoOut) {
+    Cli cli;
+    const std::string cht = cli.file("game.cht");
+    const std::string text =
+        "cheats = 2\n\ncheat0_desc = \"Lives\"\ncheat0_code = \"8033B21E 0008\"\n"
+        "cheat0_enable = true\n\ncheat1_desc = \"Timer\"\ncheat1_code = \"D0123456 0001+"
+        "81100000 FFFF\"\ncheat1_enable = false\n\n";
+    std::ofstream(cht, std::ios::binary) << text << "cheat2_desc = \"x\"\n";
+    const std::string db = cli.file("game.cdb");
+
+    // Bad arguments and a damaged file touch nothing.
+    CliRun r = cli.run({"cheats", "import", cht, db});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("needs --system"), std::string::npos) << r.err;
+    r = cli.run({"cheats", "import", cht, "--system", "n64", db});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cheat2 is numbered beyond \"cheats = 2\""), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(db));
+
+    std::ofstream(cht, std::ios::binary | std::ios::trunc) << text;
+    r = cli.run({"cheats", "import", cht, "--system", "n64", db});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Imported 2 codes from " + cht + " (RetroArch .cht).\n");
+    r = cli.run({"cheats", db, "--list"});
+    EXPECT_EQ(r.out, "[x] Lives\n[ ] Timer\n");
+    // Another system's codes cannot join them.
+    r = cli.run({"cheats", "import", cht, "--system", "psx", db});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The database holds Nintendo 64 codes"), std::string::npos) << r.err;
+
+    const std::string out = cli.file("out.cht");
+    r = cli.run({"cheats", "export", db, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Exported 2 codes to " + out + " (RetroArch .cht).\n");
+    std::ifstream in(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    // The emulator's own form leaves out what it would not run alike, and says so.
+    r = cli.run({"cheats", "export", db, cli.file("pcsxr.txt"), "--form", "pcsxr"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("a PCSX-R cheat file holds no Nintendo 64 codes"), std::string::npos);
+    r = cli.run({"cheats", "export", db, out, "--ticked", "--rom", "x"});
+    EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace

@@ -34,8 +34,9 @@ class HeadlessEmulator {
         }
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
-        // With no session bus RetroArch's GameMode client trips a D-Bus assertion, fatal by
-        // default; a bus address that cannot be reached also keeps D-Bus from starting one.
+        // With no session bus (no dbus-launch), RetroArch's GameMode and screensaver calls trip
+        // libdbus assertions, fatal by default; a bus address that cannot be reached also keeps
+        // libdbus from starting a bus of its own.
         log_ = home / "emulator.log";
         ended_.clear();
         pid_ = spawn(argv,

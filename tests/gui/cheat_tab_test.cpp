@@ -73,7 +73,10 @@ struct Gui {
     }
     // Picks a menu item the way the user does: a click on the header, then the item.
     bool command(int id) const {
-        const int section = id >= IDM_NEWDB && id <= IDM_SAVEDBAS ? 0 : 1;
+        const int section = (id >= IDM_NEWDB && id <= IDM_SAVEDBAS) || id == IDM_IMPORTCODES ||
+                                    id == IDM_EXPORTCODES
+                                ? 0
+                                : 1;
         clickHeader(section);
         QMenu* menu = bar()->menu(section);
         QAction* item = MenuItem(menu, id);
@@ -224,8 +227,8 @@ class CheatTabTest : public QObject {
             }
             return out;
         };
-        QCOMPARE(texts(g.bar()->menu(0)),
-                 (QStringList{"New DB", "Open DB", "Save DB", "Save DB As"}));
+        QCOMPARE(texts(g.bar()->menu(0)), (QStringList{"New DB", "Open DB", "Save DB", "Save DB As",
+                                                       "", "Import Codes...", "Export Codes..."}));
         QCOMPARE(texts(g.bar()->menu(1)),
                  (QStringList{"Set All Codes OFF", "Set All Codes ON", "Write Speed"}));
         QCOMPARE(texts(g.bar()->menu(1)->actions()[2]->menu()),
@@ -431,6 +434,90 @@ class CheatTabTest : public QObject {
         g.clickRow(1);
         QTest::keyClick(g.list(), Qt::Key_Delete);
         QCOMPARE(int(g.state->Settings.CheatDbChanged), 1);
+    }
+
+    void codesComeInFromAndGoOutToEmulatorFiles() {
+        QTemporaryDir dir;
+        FakeProcessMemory memory;
+        Gui g(memory, dir);
+        auto write = [&](const char* name, const std::string& text) {
+            const std::string file = dir.filePath(name).toStdString();
+            std::ofstream(file, std::ios::binary) << text;
+            return file;
+        };
+        const std::string good =
+            "cheats = 2\n\ncheat0_desc = \"Lives\"\ncheat0_code = \"8033B21E 0008\"\n"
+            "cheat0_enable = true\n\ncheat1_desc = \"Timer\"\ncheat1_code = \"D0123456 0001+"
+            "81100000 FFFF\"\ncheat1_enable = false\n\n";
+        const std::string cht =
+            write("game.cht", "cheats = 3\r\n" + good.substr(good.find("cheat0")) +
+                                  "cheat2_desc = \"Bad\"\ncheat2_code = \"8012345 01\"\n");
+        QVERIFY(g.chooseType(QStringLiteral("Nintendo 64")));
+
+        // The system is asked for; No imports nothing.
+        g.dialogs.files.push_back(cht);
+        g.dialogs.answers.push_back(MsgAnswer::No);
+        QVERIFY(g.command(IDM_IMPORTCODES));
+        QCOMPARE(g.texts(),
+                 std::vector<std::string>{"Import the codes of " + cht + " as Nintendo 64 codes?"});
+        QCOMPARE(g.list()->rowCount(), 1);
+
+        g.dialogs.shown.clear();
+        g.dialogs.files.push_back(cht);
+        g.dialogs.answers.push_back(MsgAnswer::Yes);
+        QVERIFY(g.command(IDM_IMPORTCODES));
+        QCOMPARE(g.rows(), (QStringList{"New Code/3e8", "Lives/0+", "Timer/1"}));
+        QCOMPARE(g.dialogs.lastText(),
+                 "Imported 2 codes from " + cht +
+                     " (RetroArch .cht).\nPassed over 1, which cannot run here:\n  Bad: N64 "
+                     "and PS1 codes are 12 or 16 digits long, you dumb son of a bitch. "
+                     "(ParseCode)");
+        QCOMPARE(g.dialogs.shown.back().caption, std::string("Import Codes"));
+        QCOMPARE(int(g.state->Settings.CheatDbChanged), 1);
+        g.clickRow(2);
+        QCOMPARE(g.get<QPlainTextEdit>("CodeText")->toPlainText(),
+                 QStringLiteral("D0123456 0001\n81100000 FFFF\n"));
+
+        // A damaged file: its message, and nothing changes.
+        const auto before = Copy(g.db());
+        g.dialogs.shown.clear();
+        g.dialogs.files.push_back(
+            write("bad.cht", "cheats = 1\ncheat3_code = \"80123456 0001\"\n"));
+        g.dialogs.answers.push_back(MsgAnswer::Yes);
+        QVERIFY(g.command(IDM_IMPORTCODES));
+        QCOMPARE(g.dialogs.shown.back().caption, std::string("Error"));
+        QVERIFY(g.dialogs.lastText().find("cheat3 is numbered beyond \"cheats = 1\"") !=
+                std::string::npos);
+        QVERIFY(Same(*before, g.db()));
+        QCOMPARE(g.list()->rowCount(), 3);
+
+        // Out again: as a .cht, every code (one of two is ticked, so it asks).
+        const std::string out = dir.filePath("out.cht").toStdString();
+        g.dialogs.shown.clear();
+        g.dialogs.answers = {MsgAnswer::Yes, MsgAnswer::No};
+        g.dialogs.files.push_back(out);
+        QVERIFY(g.command(IDM_EXPORTCODES));
+        QCOMPARE(g.texts(),
+                 (std::vector<std::string>{
+                     "Save the codes as a RetroArch .cht file? No saves them as a mupen64plus "
+                     "cheat file.",
+                     "Export only the 1 ticked codes? No exports all 2.",
+                     "Exported 2 codes to " + out + " (RetroArch .cht)."}));
+        std::ifstream in(out, std::ios::binary);
+        QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), good);
+
+        // As mupen64plus's own file, the ticked code, named by the ROM's header.
+        std::string rom(64, '\0');
+        rom[0] = '\x80', rom[1] = '\x37', rom[2] = '\x12', rom[3] = '\x40', rom[0x13] = '\x01';
+        rom[0x3E] = 'E';
+        const std::string own = dir.filePath("mupencheat.txt").toStdString();
+        g.typeGameName(QStringLiteral("Test"));
+        g.dialogs.answers = {MsgAnswer::No, MsgAnswer::Yes, MsgAnswer::Ok};
+        g.dialogs.files = {write("game.z64", rom), own};
+        QVERIFY(g.command(IDM_EXPORTCODES));
+        std::ifstream mine(own, std::ios::binary);
+        QCOMPARE(std::string(std::istreambuf_iterator<char>(mine), {}),
+                 std::string("crc 00000001-00000000-C:45\ngn Test\n cn Lives\n  8033B21E 0008\n"));
     }
 
     void pressAKeyGivesItsVirtualKeyCode() {

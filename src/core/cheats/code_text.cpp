@@ -160,6 +160,27 @@ int ParseCode(UserDialogs& dialogs, CheatDBData& CheatDB, std::uint8_t& CheatDbC
     return 1;
 }
 
+std::string CodeLineText(std::uint32_t codeSystem, std::uint32_t type, std::uint32_t address,
+                         std::uint32_t value) {
+    char line[40];
+    switch (codeSystem) {
+        case SYSTEM_PC:
+        case SYSTEM_PS2:
+        case SYSTEM_GBA_WRAM:
+        case SYSTEM_GBA_IRAM:
+        case SYSTEM_NDS:
+            std::snprintf(line, sizeof line, "%01X%07X %08X", type, address, value);
+            return line;
+        case SYSTEM_N64:
+        case SYSTEM_PSX:
+            std::snprintf(line, sizeof line, value <= 0xFFFF ? "%02X%06X %04X" : "%02X%06X %08X",
+                          type, address, value);
+            return line;
+        default:
+            return {};
+    }
+}
+
 CodeView ShowCode(const CheatDBData& CheatDB, int slotIndex) {
     CodeView view;
     if (!ValidSlot(slotIndex)) {
@@ -173,31 +194,11 @@ CodeView ShowCode(const CheatDBData& CheatDB, int slotIndex) {
     }
     const int count = code.NumLines < MAX_CODE_LINES ? code.NumLines : MAX_CODE_LINES;
     for (int i = 0; i < count; ++i) {
-        const unsigned type = code.LineType[i];
-        const unsigned address = code.LineAddress[i];
-        const unsigned value = code.LineValue[i];
-        char line[40];
-        switch (CheatDB.CodeSystem) {
-            case SYSTEM_PC:
-            case SYSTEM_PS2:
-            case SYSTEM_GBA_WRAM:
-            case SYSTEM_GBA_IRAM:
-            case SYSTEM_NDS:
-                std::snprintf(line, sizeof line, "%01X%07X %08X\r\n", type, address, value);
-                break;
-            case SYSTEM_N64:
-            case SYSTEM_PSX:
-                if (value <= 0xFFFF) {
-                    std::snprintf(line, sizeof line, "%02X%06X %04X\r\n", type, address, value);
-                } else {
-                    std::snprintf(line, sizeof line, "%02X%06X %08X\r\n", type, address, value);
-                }
-                break;
-            default:
-                line[0] = '\0';
-                break;
+        const std::string line = CodeLineText(CheatDB.CodeSystem, code.LineType[i],
+                                              code.LineAddress[i], code.LineValue[i]);
+        if (!line.empty()) {
+            view.codeText += line + "\r\n";
         }
-        view.codeText += line;
     }
     view.notesText = std::string(FieldText(code.CodeNotes));
     return view;

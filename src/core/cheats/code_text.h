@@ -42,6 +42,10 @@ struct CodeView {
 
 CodeView ShowCode(const CheatDBData& CheatDB, int slotIndex);
 
+// One code line as ShowCode shows it, without the line end; empty for a system with no notation.
+std::string CodeLineText(std::uint32_t codeSystem, std::uint32_t type, std::uint32_t address,
+                         std::uint32_t value);
+
 // Removes every ch from the first length characters of the terminated text, in place; returns
 // the new length. Stops at the terminator when it comes first.
 int RemoveChar(char* text, int length, char ch);

@@ -159,6 +159,9 @@ void CheatTab::buildMenu() {
     command(file, IDM_OPENDB, "Open DB");
     command(file, IDM_SAVEDB, "Save DB");
     command(file, IDM_SAVEDBAS, "Save DB As");
+    file->addSeparator();
+    command(file, IDM_IMPORTCODES, "Import Codes...");
+    command(file, IDM_EXPORTCODES, "Export Codes...");
 
     hCheatMenu_ = new QMenu(header_);
     command(hCheatMenu_, IDM_ALLCODESOFF, "Set All Codes OFF");
@@ -201,6 +204,12 @@ void CheatTab::onCommand(int id) {
             break;
         case IDM_SAVEDBAS:
             SaveDBAs(dialogs_, *CheatDB, state_.Settings, GameNameText());
+            break;
+        case IDM_IMPORTCODES:
+            ImportCodesFromFile();
+            break;
+        case IDM_EXPORTCODES:
+            ExportCodesToFile();
             break;
         case IDM_ALLCODESOFF:
         case IDM_ALLCODESON:
@@ -264,6 +273,106 @@ void CheatTab::onOpenDB(bool atStart) {
         }
     }
     ShowList();
+}
+
+void CheatTab::ImportCodesFromFile() {
+    lvCodeNameEdit_->End(0);
+    const int system = ComboSelData(codeType_, -1);
+    std::string path;
+    if (system < 0 || DoFileOpen(dialogs_, path) == 0) {
+        return;
+    }
+    // The codes' system is the user's choice, never read from the file: asked plainly.
+    if (dialogs_.message("Import Codes",
+                         "Import the codes of " + path + " as " +
+                             CheatSystemName(static_cast<std::uint32_t>(system)) + " codes?",
+                         MsgButtons::YesNo) != MsgAnswer::Yes) {
+        return;
+    }
+    std::set<int> listed, before;
+    for (int row = 1; row < codeList_->rowCount(); ++row) {
+        listed.insert(RowSlot(row));
+    }
+    for (int slot = 0; slot < MAX_CODES; ++slot) {
+        if (CheatDB->Codes[slot].NumLines != 0) {
+            before.insert(slot);
+        }
+    }
+    (void)SetFieldText(CheatDB->GameName, GameNameText());  // the box holds at most 255 bytes
+    ImportReport report;
+    if (ImportCodes(dialogs_, *CheatDB, state_.Settings.CheatDbChanged,
+                    static_cast<std::uint32_t>(system), path, std::nullopt, GameNameText(), listed,
+                    report) == 0) {
+        return;
+    }
+    gameName_->setText(Text(FieldText(CheatDB->GameName)));
+    for (int slot = 0; slot < MAX_CODES; ++slot) {
+        const CheatCode& code = CheatDB->Codes[slot];
+        if (code.NumLines != 0 && before.count(slot) == 0) {
+            AddCodeRow(Text(FieldText(code.CodeName)), slot, code.Enabled != 0);
+        }
+    }
+    dialogs_.message("Import Codes", ImportReportText(report, path), MsgButtons::Ok);
+}
+
+void CheatTab::ExportCodesToFile() {
+    lvCodeNameEdit_->End(0);
+    (void)SetFieldText(CheatDB->GameName, GameNameText());
+    CheatFileForm form = CheatFileForm::RetroArch;
+    const std::uint32_t system = CheatDB->CodeSystem;
+    std::optional<CheatFileForm> own;
+    for (CheatFileForm f :
+         {CheatFileForm::Mupen64Plus, CheatFileForm::Pcsxr, CheatFileForm::Mgba}) {
+        if (CheatFileFormHolds(f, system)) {
+            own = f;
+        }
+    }
+    if (own) {
+        const MsgAnswer answer = dialogs_.message(
+            "Export Codes",
+            std::string("Save the codes as a RetroArch .cht file? No saves them as a ") +
+                CheatFileFormName(*own) + ".",
+            MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::Cancel) {
+            return;
+        }
+        form = answer == MsgAnswer::Yes ? CheatFileForm::RetroArch : *own;
+    }
+    int ticked = 0, unticked = 0;
+    for (const CheatCode& code : CheatDB->Codes) {
+        if (code.NumLines > 0) {
+            (code.Enabled ? ticked : unticked) += 1;
+        }
+    }
+    bool tickedOnly = false;
+    if (ticked > 0 && unticked > 0) {
+        const MsgAnswer answer = dialogs_.message("Export Codes",
+                                                  "Export only the " + std::to_string(ticked) +
+                                                      " ticked codes? No exports all " +
+                                                      std::to_string(ticked + unticked) + ".",
+                                                  MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::Cancel) {
+            return;
+        }
+        tickedOnly = answer == MsgAnswer::Yes;
+    }
+    std::string rom;
+    if (form == CheatFileForm::Mupen64Plus &&
+        (dialogs_.message("Export Codes",
+                          "A mupen64plus cheat file names its game by the ROM's header: choose "
+                          "the game's ROM file next.",
+                          MsgButtons::OkCancel) != MsgAnswer::Ok ||
+         DoFileOpen(dialogs_, rom) == 0)) {
+        return;
+    }
+    std::string path;
+    if (DoFileSave(dialogs_, path) == 0) {
+        return;
+    }
+    ExportReport report;
+    if (ExportCodes(dialogs_, *CheatDB, form, tickedOnly, path, rom, report) != 0) {
+        dialogs_.message("Export Codes", ExportReportText(report, form, path), MsgButtons::Ok);
+    }
 }
 
 void CheatTab::ShowList() {

@@ -27,6 +27,8 @@ enum CheatMenuId : int {
     IDM_SAVEDBAS = 2061,
     IDM_ALLCODESOFF = 2062,
     IDM_ALLCODESON = 2063,
+    IDM_IMPORTCODES = 2064,
+    IDM_EXPORTCODES = 2065,
 };
 
 // The "Cheat" page: one code database for one game, its codes switched on and off, and the
@@ -56,6 +58,8 @@ class CheatTab : public QWidget {
     void onCommand(int id);
     void onHeaderClicked(int index);
     void onOpenDB(bool atStart);
+    void ImportCodesFromFile();
+    void ExportCodesToFile();
     void ShowList();
     int AddCodeRow(const QString& name, int slot, bool enabled);
     int RowSlot(int row) const;
