@@ -6,9 +6,10 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     qt6-base-dev libgl-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    # the emulator tests: their ROM, the emulators, a display
-    # (not RetroArch: its assets bring fonts that change the Qt tests' fixed-width font)
-    binutils-arm-none-eabi mgba-sdl mgba-qt mednafen xvfb
+    # the emulator tests: their ROMs, the emulators, a display (RetroArch without the GameMode
+    # and extra fonts it recommends; its assets still bring fonts of their own)
+    binutils-arm-none-eabi mgba-sdl mgba-qt mednafen desmume retroarch libretro-mgba
+    libretro-desmume xvfb
     # Nintendo 64 and PlayStation: the assemblers of their test programs, Mupen64Plus with one
     # plugin of each kind it depends on (named, so apt takes no "-all" bundle), PCSX-R
     binutils-mips-linux-gnu binutils-mipsel-linux-gnu

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -22,33 +23,28 @@ class HeadlessEmulator {
     // Empty when the program and Xvfb started, else why not.
     std::string start(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& home) {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            return "pipe";
-        }
-        const std::string fd = std::to_string(fds[1]);
-        // Xvfb picks a free display and writes its number to the pipe end it inherits.
-        xvfb_ = spawn(
-            {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp"},
-            {});
-        ::close(fds[1]);
+        // Display numbers of our own, away from the low ones Xvfb's "-displayfd" picks for the
+        // servers of every other program.
         std::string display;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') {
-            display += c;
+        for (int attempt = 0; attempt < 20 && display.empty(); ++attempt) {
+            display = startXvfb(std::to_string(200 + (::getpid() * 20 + attempt) % 800));
         }
-        ::close(fds[0]);
-        if (xvfb_ <= 0 || display.empty()) {
+        if (display.empty()) {
             return "Xvfb did not start (Debian package xvfb; scripts/setup.sh installs it)";
         }
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
-        pid_ = spawn(argv, {"DISPLAY=:" + display, "HOME=" + home.string(),
-                            "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                            "SDL_AUDIODRIVER=dummy", "QT_QPA_PLATFORM=xcb",
-                            // With no session bus (no dbus-launch), RetroArch's GameMode and
-                            // screensaver calls trip libdbus assertions, fatal by default.
-                            "DBUS_FATAL_WARNINGS=0"});
+        // With no session bus (no dbus-launch), RetroArch's GameMode and screensaver calls trip
+        // libdbus assertions, fatal by default; a bus address that cannot be reached also keeps
+        // libdbus from starting a bus of its own.
+        log_ = home / "emulator.log";
+        ended_.clear();
+        pid_ = spawn(argv,
+                     {"DISPLAY=:" + display, "HOME=" + home.string(),
+                      "XDG_CONFIG_HOME=" + (home / ".config").string(), "SDL_AUDIODRIVER=dummy",
+                      "QT_QPA_PLATFORM=xcb", "DBUS_FATAL_WARNINGS=0",
+                      "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"},
+                     log_);
         return pid_ > 0 ? "" : "cannot start " + program;  // a failed exec ends the child: 127
     }
     HeadlessEmulator() = default;
@@ -58,18 +54,87 @@ class HeadlessEmulator {
 
     int pid() const { return pid_; }
 
-    void stop() {
-        for (pid_t* p : {&pid_, &xvfb_}) {
-            if (*p > 0) {
-                ::kill(*p, SIGKILL);
-                ::waitpid(*p, nullptr, 0);
-                *p = -1;
+    // Empty while the program runs (or never started), else how it ended and the end of what
+    // it printed, for a failure message.
+    std::string ended() {
+        int status = 0;
+        if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) {
+            return ended_;
+        }
+        pid_ = -1;  // reaped: its id may be reused
+        ended_ = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                     : "ended with status " + std::to_string(WEXITSTATUS(status));
+        int xvfb = 0;
+        if (xvfb_ > 0 && ::waitpid(xvfb_, &xvfb, WNOHANG) == xvfb_) {
+            ended_ += ", and so did its Xvfb";
+            xvfb_ = -1;
+        }
+        std::string output;
+        if (std::FILE* f = std::fopen(log_.c_str(), "r")) {
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+                output.append(buffer, n);
             }
+            std::fclose(f);
+        }
+        ended_ +=
+            "; it printed: ..." + output.substr(output.size() > 300 ? output.size() - 300 : 0);
+        return ended_;
+    }
+
+    // Starts Xvfb on display number; it writes the number to a pipe once clients can connect,
+    // and ends at once when the number is taken. The number, or empty.
+    std::string startXvfb(const std::string& number) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return {};
+        }
+        xvfb_ = spawn({"/usr/bin/Xvfb", ":" + number, "-displayfd", std::to_string(fds[1]),
+                       "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+                      {});
+        ::close(fds[1]);
+        std::string display;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') {
+            display += c;
+        }
+        ::close(fds[0]);
+        if (display.empty() && xvfb_ > 0) {
+            ::kill(xvfb_, SIGKILL);
+            ::waitpid(xvfb_, nullptr, 0);
+            xvfb_ = -1;
+        }
+        return display;
+    }
+
+    void stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        if (xvfb_ > 0) {
+            // Asked to end, Xvfb removes its lock and socket, so its number is free again.
+            ::kill(xvfb_, SIGTERM);
+            bool ended = false;
+            for (int i = 0; i < 100 && !ended; ++i) {
+                ended = ::waitpid(xvfb_, nullptr, WNOHANG) == xvfb_;
+                if (!ended) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            }
+            if (!ended) {
+                ::kill(xvfb_, SIGKILL);
+                ::waitpid(xvfb_, nullptr, 0);
+            }
+            xvfb_ = -1;
         }
     }
 
   private:
-    static pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    // The program's output goes to log, or nowhere.
+    static pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       const std::filesystem::path& log = {}) {
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
@@ -97,7 +162,8 @@ class HeadlessEmulator {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const int null = ::open("/dev/null", O_WRONLY);
+            const int null = log.empty() ? ::open("/dev/null", O_WRONLY)
+                                         : ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
             ::execve(argv[0], argv.data(), envp.data());
@@ -108,4 +174,6 @@ class HeadlessEmulator {
 
     pid_t pid_ = -1;
     pid_t xvfb_ = -1;
+    std::filesystem::path log_;
+    std::string ended_;
 };

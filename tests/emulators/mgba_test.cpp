@@ -205,7 +205,7 @@ struct MarkerCase {
 const MarkerCase kMarkerCases[] = {
     {"RetroArch with the mGBA core",
      "/usr/bin/retroarch",
-     "install retroarch and libretro-mgba by hand",
+     "Debian packages retroarch and libretro-mgba; scripts/setup.sh installs them",
      {"--appendconfig", "{config}", "-L", "/usr/lib/x86_64-linux-gnu/libretro/mgba_libretro.so"},
      "mgba_libretro.so",
      BUILTIN_PRESET_COUNT + 2},

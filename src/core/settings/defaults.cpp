@@ -74,6 +74,10 @@ constexpr const char* kMupenCore = "libmupen64plus.so.2.0.0";
 constexpr std::uint64_t kMupenMemBase = 0x14F27D8;
 // PCSX-R (not position-independent) keeps its pointer to main RAM, psxM, in its .bss.
 constexpr std::uint64_t kPcsxrPsxM = 0x8C798;
+// DeSmuME keeps the DS main RAM in a static array of its executable or core.
+constexpr std::uint64_t kDesmumeMainMem = 0x63D140, kDesmumeCliMainMem = 0x5B5740;
+constexpr const char* kDesmumeLibretro = "desmume_libretro.so";
+constexpr std::uint64_t kDesmumeLibretroMainMem = 0x738400;
 
 struct BuiltinExtPreset {
     BuiltinPreset record;
@@ -111,6 +115,15 @@ constexpr std::array<BuiltinExtPreset, BUILTIN_EXT_PRESET_COUNT> kBuiltinExtPres
     {{"PCSX-R 1.9.94 Debian 12 (RAM)", "pcsxr", RAMSTART_STATIC, 0, 0x1FFFFF, BYTEORDER_LITTLE,
       SYSTEM_PSX},
      9},
+    {{"DeSmuME 0.9.11 Debian 12 (NDS RAM)", "desmume", RAMSTART_STATIC, 0, 0x3FFFFF,
+      BYTEORDER_LITTLE, SYSTEM_NDS},
+     10},
+    {{"DeSmuME 0.9.11 CLI Debian 12 (NDS RAM)", "desmume-cli", RAMSTART_STATIC, 0, 0x3FFFFF,
+      BYTEORDER_LITTLE, SYSTEM_NDS},
+     11},
+    {{"RetroArch + DeSmuME core Debian 12 (NDS RAM)", "retroarch", RAMSTART_STATIC, 0, 0x3FFFFF,
+      BYTEORDER_LITTLE, SYSTEM_NDS},
+     12},
 }};
 
 Preset MakePreset(const BuiltinPreset& row) {
@@ -190,9 +203,30 @@ const std::vector<BuildFit>& BuiltinBuildFits() {
             "PCSX-R 1.9.94 as packaged by Debian 12",
             "pcsxr",
             {{"", "5712615c398d6a72eb7b0f853715e50fe4c916f6"}}};  // /usr/games/pcsxr
+        auto nds = [](const char* module, std::uint64_t at, const char* fits, const char* process,
+                      const char* buildId) {
+            return BuildFit{
+                {RAMSTART_MODULE_OFFSET, module, at, {}}, fits, process, {{module, buildId}}};
+        };
         return std::vector<BuildFit>{
-            gba(kGbaWram),      gba(kGbaIwram), core(kGbaWram), core(kGbaIwram), md(kMednafenWram),
-            md(kMednafenIwram), qt(kGbaWram),   qt(kGbaIwram),  mupen,           pcsxr};
+            gba(kGbaWram),
+            gba(kGbaIwram),
+            core(kGbaWram),
+            core(kGbaIwram),
+            md(kMednafenWram),
+            md(kMednafenIwram),
+            qt(kGbaWram),
+            qt(kGbaIwram),
+            mupen,
+            pcsxr,
+            nds("", kDesmumeMainMem, "DeSmuME 0.9.11 (desmume) as packaged by Debian 12", "desmume",
+                "70304f68f4326b301a3f0fd4db1cb8980d4d6e2d"),
+            nds("", kDesmumeCliMainMem, "DeSmuME 0.9.11 (desmume-cli) as packaged by Debian 12",
+                "desmume-cli", "e50b3d424080405959f653f5b7cbc891faf8d5b0"),
+            nds(kDesmumeLibretro, kDesmumeLibretroMainMem,
+                "the DeSmuME libretro core as packaged by Debian 12 (libretro-desmume)",
+                "retroarch", "7df2dc98a57f2fe16081011b17e219a0f2d5036d"),
+        };
     }();
     return fits;
 }

@@ -16,7 +16,7 @@ constexpr std::uint32_t IDM_CHEATWRITE_100MS = 2052;
 // The 16 presets of the original record, then presets for native Linux emulators whose RAM
 // location needs an extension block.
 constexpr std::size_t BUILTIN_PRESET_COUNT = 16;
-constexpr std::size_t BUILTIN_EXT_PRESET_COUNT = 10;
+constexpr std::size_t BUILTIN_EXT_PRESET_COUNT = 13;
 // Slots a fresh start fills; the first free slot is this one.
 constexpr std::size_t BUILTIN_PRESETS_IN_ALL = BUILTIN_PRESET_COUNT + BUILTIN_EXT_PRESET_COUNT;
 

@@ -218,4 +218,38 @@ TEST(ModuleRamStart, APathWinsOverTheDsMarker) {
     EXPECT_EQ(fake.value(), 0x11223344u);
 }
 
+// A DS preset that names its RAM's place reads, writes and dumps there: the marker of a game,
+// 0x4000 bytes in, neither moves the RAM nor turns the preset into a static one.
+TEST(ModuleRamStart, DsWritesAndDumpsGoWhereThePathLeadsNotToTheMarker) {
+    ModuleRam fake;
+    fake.CurrPreset.GameSystem = SYSTEM_NDS;
+    fake.ext = {RAMSTART_POINTER_PATH, "libcore.so", 0x4018, {0}};
+    for (int i = 0; i < 3; ++i) {
+        fake.put(kRam + 0x4000 + 4 * i, NDS_MARKER, 4);
+    }
+    const Preset before = fake.CurrPreset;
+    EXPECT_EQ(fake.value(), 0x11223344u);
+    EXPECT_EQ(fake.ram.WriteRAM(kValueAt, 0x42, 1, BYTEORDER_LITTLE), 1);
+    EXPECT_EQ(fake.value(), 0x11223342u);
+    TempDir dir;
+    RamInfoData info;
+    (void)SetFieldText(info.New.DumpPath, dir.file("ram1.bin"));
+    (void)SetFieldText(info.New.MapPath, dir.file("ram1.map"));
+    info.New.ValueSize = 4;
+    ASSERT_EQ(DumpRAM(fake.ram, fake.session, info), 0x10000u);
+    const std::vector<std::uint8_t> dump = ReadBytes(dir.file("ram1.bin"));
+    ASSERT_EQ(dump.size(), 0x10000u);
+    std::uint32_t value = 0;
+    std::memcpy(&value, dump.data() + kValueAt, 4);
+    EXPECT_EQ(value, 0x11223342u);
+    EXPECT_EQ(std::memcmp(&before, &fake.CurrPreset, sizeof before), 0);
+    EXPECT_EQ(fake.events.PresetChanges, 0);
+
+    // A path that leads nowhere fails; it does not fall back on the marker.
+    fake.ext.Module = "libgone.so";
+    EXPECT_EQ(fake.value(), 0u);
+    EXPECT_EQ(DumpRAM(fake.ram, fake.session, info), 0u);
+    EXPECT_EQ(fake.events.PresetChanges, 0);
+}
+
 }  // namespace

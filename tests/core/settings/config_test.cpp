@@ -63,6 +63,9 @@ const Row kTable[] = {
     {"mGBA 0.10.1 Qt Debian 12 (IRAM/0300)", "mgba-qt", 0, 0, 0x7FFF, 0, 16},
     {"Mupen64Plus 2.5.9 Debian 12 (RDRAM)", "mupen64plus", 0, 0, 0x7FFFFF, 1, 1},
     {"PCSX-R 1.9.94 Debian 12 (RAM)", "pcsxr", 0, 0, 0x1FFFFF, 0, 2},
+    {"DeSmuME 0.9.11 Debian 12 (NDS RAM)", "desmume", 0, 0, 0x3FFFFF, 0, 32},
+    {"DeSmuME 0.9.11 CLI Debian 12 (NDS RAM)", "desmume-cli", 0, 0, 0x3FFFFF, 0, 32},
+    {"RetroArch + DeSmuME core Debian 12 (NDS RAM)", "retroarch", 0, 0, 0x3FFFFF, 0, 32},
 };
 
 TEST(Defaults, BuiltinPresetsMatchTheTable) {

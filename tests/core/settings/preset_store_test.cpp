@@ -63,6 +63,8 @@ TEST_F(PresetStore, ListsSlotsInUseInSlotOrder) {
     EXPECT_EQ(entries[23].Name, "mGBA 0.10.1 Qt Debian 12 (IRAM/0300)");
     EXPECT_EQ(entries[24].Name, "Mupen64Plus 2.5.9 Debian 12 (RDRAM)");
     EXPECT_EQ(entries[25].Name, "PCSX-R 1.9.94 Debian 12 (RAM)");
+    EXPECT_EQ(entries[26].Name, "DeSmuME 0.9.11 Debian 12 (NDS RAM)");
+    EXPECT_EQ(entries[28].Name, "RetroArch + DeSmuME core Debian 12 (NDS RAM)");
     // HookType is read as a signed byte: 0x80 and above are not in use.
     settings().Presets[50].HookType = 0x80;
     settings().Presets[51].HookType = 2;
@@ -141,6 +143,9 @@ TEST_F(PresetStore, ResetAllBringsBackTheBuiltins) {
               "[[[[[ld-linux-x86-64.so.2+0x32A58]-0xA40]+0x10]+0x8]+0x28]+0x0");
     EXPECT_EQ(DescribePresetExt(ext.Presets[24]), "[libmupen64plus.so.2.0.0+0x14F27D8]+0x0");
     EXPECT_EQ(DescribePresetExt(ext.Presets[25]), "[<executable>+0x8C798]+0x0");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[26]), "<executable>+0x63D140");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[27]), "<executable>+0x5B5740");
+    EXPECT_EQ(DescribePresetExt(ext.Presets[28]), "desmume_libretro.so+0x738400");
 }
 
 TEST_F(PresetStore, ExportThenImportKeepsEveryField) {
