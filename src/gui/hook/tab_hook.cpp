@@ -23,6 +23,7 @@
 #include "gui/widgets/edit_values.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/list_view.h"
+#include "gui/widgets/page_layout.h"
 #include "gui/widgets/qt_text.h"
 
 namespace {
@@ -38,6 +39,7 @@ HookTab::HookTab(AppState& state, UserDialogs& dialogs, GuiHookEvents& events, Q
       state_(state),
       dialogs_(dialogs),
       hook_(*state.Hook),
+      events_(events),
       searchPath_(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "") {
     setObjectName(QStringLiteral("HookTab"));
     HookTimer.setSingleShot(true);
@@ -51,12 +53,7 @@ HookTab::HookTab(AppState& state, UserDialogs& dialogs, GuiHookEvents& events, Q
                             Text(AddressText(base)));
     });
 
-    // In the template's units, as buildControls places them before it narrows the font.
-    const TemplatePlacer place(this);
     buildControls();
-    // Not in the template: why a hook was refused, over the lower half of the process list until
-    // a hook works, since the page has no free room left and the preset controls must stay usable.
-    place(new PermissionPanel(hook_, events), 7, 140, 147, 104);
     ListProcesses();
     fillCombos();
     ShowHookState(QString());
@@ -66,45 +63,44 @@ HookTab::HookTab(AppState& state, UserDialogs& dialogs, GuiHookEvents& events, Q
 }
 
 void HookTab::buildControls() {
-    const TemplatePlacer place(this);
     UseNarrowFont(this);
     const QFont fixed = FontFromInfo(state_.Defaults.FontInfo);
-    auto label = [&](const char* text, int x, int y, int width, int height) {
-        place(new QLabel(QString::fromLatin1(text)), x, y, width, height);
+    auto label = [&](const char* text) { return new QLabel(QString::fromLatin1(text)); };
+    auto button = [&](const char* name, const char* text) {
+        return Named(new QPushButton(QString::fromLatin1(text)), name);
     };
-    auto button = [&](const char* name, const char* text, int x, int y, int width, int height) {
-        auto* b = Named(new QPushButton(QString::fromLatin1(text)), name);
-        place(b, x, y, width, height);
-        return b;
-    };
-    // The template's combo heights include the drop-down list; the box itself is one line.
-    auto combo = [&](const char* name, int x, int y, int width) {
+    auto combo = [&](const char* name) {
         auto* c = Named(new QComboBox, name);
-        place(c, x, y, width, 12);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         return c;
     };
-    auto edit = [&](const char* name, int x, int y, int width, int height, int limit) {
+    auto edit = [&](const char* name, int limit) {
         auto* e = Named(new QLineEdit, name);
         LimitBytes(e, limit);
-        place(e, x, y, width, height);
         return e;
     };
-    auto hexEdit = [&](const char* name, int x, int y, int width, int height) {
-        auto* e = edit(name, x, y, width, height, kHexDigits);
+    auto hexEdit = [&](const char* name) {
+        auto* e = edit(name, kHexDigits);
         e->setFont(fixed);
         InstallHexFilter(e, kHexDigits);
+        FitText(e, QStringLiteral("DDDDDDDD"));
         return e;
     };
 
     processList_ = Named(new QTableWidget, "ProcessList");
-    place(processList_, 7, 24, 147, 219);
     MakeReportList(processList_);
     processList_->setFont(fixed);
-    ListViewAddCol(processList_, QStringLiteral("Name"), COL_NAME, 256);
-    ListViewAddCol(processList_, QStringLiteral("Size"), COL_SIZE, 96);
-    ListViewAddCol(processList_, QStringLiteral("Handle"), COL_HANDLE, 60);
+    const QFontMetrics listMetrics(fixed);
+    ListViewAddCol(processList_, QStringLiteral("Name"), COL_NAME,
+                   listMetrics.horizontalAdvance(QStringLiteral("trawler-practic")));
+    ListViewAddCol(processList_, QStringLiteral("Size"), COL_SIZE,
+                   listMetrics.horizontalAdvance(QStringLiteral("0000.00")));
+    ListViewAddCol(processList_, QStringLiteral("Handle"), COL_HANDLE,
+                   listMetrics.horizontalAdvance(QStringLiteral("Handle00")));
     ListViewAddCol(processList_, QStringLiteral("Full Path"), COL_PATH, 200);
-    processList_->verticalHeader()->setDefaultSectionSize(QFontMetrics(fixed).height() + 4);
+    processList_->horizontalHeader()->setStretchLastSection(true);
+    processList_->verticalHeader()->setDefaultSectionSize(listMetrics.height() + 4);
+    processList_->setMinimumSize(160, 80);
     // Only the left button hooks: a right click must not hook again.
     processList_->viewport()->installEventFilter(this);
     connect(processList_, &QTableWidget::pressed, this, [this](const QModelIndex& index) {
@@ -113,67 +109,102 @@ void HookTab::buildControls() {
         }
     });
 
-    refresh_ = button("Refresh", "Refresh", 7, 12, 38, 11);
-    launchHook_ = button("LaunchHook", "Launch + Hook", 52, 12, 48, 12);
-    runPreset_ = button("RunPreset", "Run Preset", 106, 12, 48, 12);
+    refresh_ = button("Refresh", "Refresh");
+    launchHook_ = button("LaunchHook", "Launch + Hook");
+    runPreset_ = button("RunPreset", "Run Preset");
+    // Not in the template: finding one process among hundreds, and the ones we need not see.
+    processFilter_ = Named(new QLineEdit, "ProcessFilter");
+    processFilter_->setPlaceholderText(QStringLiteral("Filter by name, id or path"));
+    processFilter_->setClearButtonEnabled(true);
+    showAll_ = Named(new QCheckBox(QStringLiteral("Show all")), "ShowAllProcesses");
+    showAll_->setToolTip(
+        QStringLiteral("Also list processes without an executable (kernel "
+                       "threads)"));
 
-    label("Presets", 184, 28, 39, 11);
-    presets_ = combo("Presets", 226, 27, 117);
-    label("Preset Name", 184, 45, 51, 11);
-    presetName_ = edit("PresetName", 241, 45, 102, 11, kNameLimit);
-    label("Hook Type", 184, 61, 51, 11);
+    presets_ = combo("Presets");
+    presets_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    presets_->setMinimumContentsLength(20);
+    presetName_ = edit("PresetName", kNameLimit);
     hookProcess_ = Named(new QRadioButton(QStringLiteral("Process")), "HookProcess");
-    place(hookProcess_, 243, 61, 41, 11);
     hookFile_ = Named(new QRadioButton(QStringLiteral("File")), "HookFile");
-    place(hookFile_, 295, 61, 48, 12);
     hookType_ = new QButtonGroup(this);
     hookType_->addButton(hookProcess_);
     hookType_->addButton(hookFile_);
-    label("Program Path", 184, 78, 51, 11);
-    programPath_ = edit("ProgramPath", 241, 78, 83, 12, kPathLimit);
-    set_ = button("SetPath", "Set", 324, 78, 20, 12);
-    label("Process Name", 184, 94, 51, 11);
-    processName_ = edit("ProcessName", 241, 93, 102, 11, kNameLimit);
-    label("RAM Start", 184, 109, 51, 11);
-    ramStart_ = hexEdit("RamStart", 241, 108, 45, 11);
-    ramStartType_ = combo("RamStartType", 292, 108, 51);
-    label("RAM Size (hex)", 184, 124, 51, 11);
-    ramSize_ = hexEdit("RamSize", 241, 124, 45, 11);
+    programPath_ = edit("ProgramPath", kPathLimit);
+    set_ = button("SetPath", "Set");
+    set_->setMaximumWidth(set_->minimumSizeHint().width() + 8);
+    processName_ = edit("ProcessName", kNameLimit);
+    ramStart_ = hexEdit("RamStart");
+    ramStartType_ = combo("RamStartType");
+    ramSize_ = hexEdit("RamSize");
     fullProcess_ = Named(new QCheckBox(QStringLiteral("Full Process")), "FullProcess");
-    place(fullProcess_, 292, 124, 51, 12);
-    label("Byte Order", 184, 139, 51, 11);
-    byteOrder_ = combo("ByteOrder", 241, 139, 102);
-    label("Auto Find EXE", 184, 156, 51, 11);
-    autoFind_ = combo("AutoFindExe", 241, 156, 102);
-    label("Search Access", 184, 171, 51, 12);
-    searchAccess_ = combo("SearchAccess", 241, 171, 102);
-    label("Game System", 184, 186, 51, 12);
-    gameSystem_ = combo("GameSystem", 241, 184, 102);
-    label("Code/Entry Offset (NDS Only)", 184, 199, 98, 12);
-    ndsOffset_ = hexEdit("NdsOffset", 277, 199, 45, 12);
+    byteOrder_ = combo("ByteOrder");
+    autoFind_ = combo("AutoFindExe");
+    searchAccess_ = combo("SearchAccess");
+    gameSystem_ = combo("GameSystem");
+    ndsOffset_ = hexEdit("NdsOffset");
     ndsOffset_->setText(QStringLiteral("0"));
 
-    auto* add = button("AddPreset", "Add Preset", 184, 214, 48, 12);
-    auto* update = button("UpdatePreset", "Update Preset", 240, 214, 48, 12);
-    auto* remove = button("DeletePreset", "Delete Preset", 295, 214, 48, 12);
-    auto* exportPreset = button("ExportPreset", "Export Preset", 184, 232, 48, 12);
-    auto* importPreset = button("ImportPreset", "Import Preset", 240, 232, 48, 12);
-    auto* resetAll = button("ResetAll", "Reset ALL", 295, 232, 48, 12);
+    auto* add = button("AddPreset", "Add Preset");
+    auto* update = button("UpdatePreset", "Update Preset");
+    auto* remove = button("DeletePreset", "Delete Preset");
+    auto* exportPreset = button("ExportPreset", "Export Preset");
+    auto* importPreset = button("ImportPreset", "Import Preset");
+    auto* resetAll = button("ResetAll", "Reset ALL");
 
     // Not in the template: where 64-bit emulators keep their RAM, and finding it.
-    label("RAM Path", 184, 249, 35, 11);
-    ramPath_ = edit("RamPath", 218, 248, 64, 11, 1024);
+    ramPath_ = edit("RamPath", 1024);
     ramPath_->setFont(fixed);
+    FitText(ramPath_, QStringLiteral("[libmgba.so+0x4018]+0x0"));
     ramPath_->setToolTip(QStringLiteral(
         "Module + Offset: module+offset, e.g. libcore.so+4018 (<executable> for the program "
         "itself).\nPointer Path: [[module+offset]+offset]+offset, through a pointer at each "
         "level."));
-    auto* findPaths = button("FindPointerPaths", "Find pointer paths", 284, 247, 59, 12);
+    auto* findPaths = button("FindPointerPaths", "Find pointer paths");
 
     // Not in the template: where the user looks for what is hooked.
     hookState_ = Named(new QLabel, "HookState");
     hookState_->setWordWrap(true);
-    place(hookState_, 7, 247, 147, 20);
+    hookState_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    // The process list on the left takes the room; the preset form keeps its rows together.
+    auto* left = new QVBoxLayout;
+    left->addLayout(Row({refresh_, launchHook_, runPreset_}));
+    left->addLayout(Row({processFilter_, showAll_}));
+    left->addWidget(processList_, 3);
+    // Not in the template: why a hook was refused, under the list until a hook works.
+    left->addWidget(new PermissionPanel(hook_, events_), 2);
+    left->addWidget(hookState_);
+
+    auto* grid = new QGridLayout;
+    FormGrid form(grid);
+    form.add(label("Presets"), presets_);
+    form.add(label("Preset Name"), presetName_);
+    form.add(label("Hook Type"), Row({hookProcess_, hookFile_, nullptr}));
+    form.add(label("Program Path"), Row({programPath_, set_}));
+    form.add(label("Process Name"), processName_);
+    form.add(label("RAM Start"), Row({ramStart_, ramStartType_}));
+    form.add(label("RAM Size (hex)"), Row({ramSize_, fullProcess_}));
+    form.add(label("Byte Order"), byteOrder_);
+    form.add(label("Auto Find EXE"), autoFind_);
+    form.add(label("Search Access"), searchAccess_);
+    form.add(label("Game System"), gameSystem_);
+    form.span(Row({label("Code/Entry Offset (NDS Only)"), ndsOffset_, nullptr}));
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(add, 0, 0);
+    buttons->addWidget(update, 0, 1);
+    buttons->addWidget(remove, 0, 2);
+    buttons->addWidget(exportPreset, 1, 0);
+    buttons->addWidget(importPreset, 1, 1);
+    buttons->addWidget(resetAll, 1, 2);
+    form.span(buttons);
+    form.add(label("RAM Path"), Row({ramPath_, findPaths}));
+    grid->setRowStretch(form.row(), 1);
+
+    auto* page = new QHBoxLayout(this);
+    page->addLayout(left, 1);
+    page->addSpacing(DialogUnits(font()).x(12));
+    page->addLayout(grid, 0);
 
     connect(refresh_, &QPushButton::clicked, this, [this] { ListProcesses(); });
     connect(launchHook_, &QPushButton::clicked, this, &HookTab::onLaunchHook);

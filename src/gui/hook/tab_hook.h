@@ -85,6 +85,7 @@ class HookTab : public QWidget {
     AppState& state_;
     UserDialogs& dialogs_;
     HookSession& hook_;
+    GuiHookEvents& events_;
     std::string searchPath_;
     QTimer HookTimer;
 
@@ -92,6 +93,8 @@ class HookTab : public QWidget {
     QPushButton* refresh_;
     QPushButton* launchHook_;
     QPushButton* runPreset_;
+    QLineEdit* processFilter_;
+    QCheckBox* showAll_;
     QComboBox* presets_;
     QLineEdit* presetName_;
     QRadioButton* hookProcess_;
