@@ -50,6 +50,10 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
         hookTab_->setEnabled(!running);
         memEditTab_->setSaveDumpEnabled(!running);
     });
+    // A title that names a game must not outlive it.
+    connect(hookTab_, &HookTab::hookedProcessEnded, this, [this](const QString& name) {
+        setWindowTitle(QStringLiteral("Trawler v1.05 - %1 ended, not hooked").arg(name));
+    });
     // The chain's steps are the Compare To list's entries after "New Search".
     resultsTab_->setStepCount([this] {
         return static_cast<unsigned>(std::max(0, codeSearchTab_->compareToCount() - 1));

@@ -31,6 +31,7 @@ namespace {
 constexpr int kHexDigits = 8;
 constexpr int kNameLimit = 1023;
 constexpr int kPathLimit = MAX_PATH_LEN - 1;
+constexpr int kLifeCheckMs = 500;
 
 }  // namespace
 
@@ -43,6 +44,8 @@ HookTab::HookTab(AppState& state, UserDialogs& dialogs, GuiHookEvents& events, Q
       searchPath_(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "") {
     setObjectName(QStringLiteral("HookTab"));
     HookTimer.setSingleShot(true);
+    lifeTimer_.setInterval(kLifeCheckMs);
+    connect(&lifeTimer_, &QTimer::timeout, this, &HookTab::onLifeTimer);
     connect(&HookTimer, &QTimer::timeout, this, &HookTab::onHookTimer);
     connect(&events, &GuiHookEvents::hooked, this, &HookTab::onHooked);
     connect(&events, &GuiHookEvents::presetReplaced, this, &HookTab::ShowPresetAndHook);
@@ -173,7 +176,8 @@ void HookTab::buildControls() {
     left->addLayout(Row({processFilter_, showAll_}));
     left->addWidget(processList_, 3);
     // Not in the template: why a hook was refused, under the list until a hook works.
-    left->addWidget(new PermissionPanel(hook_, events_), 2);
+    doctor_ = new PermissionPanel(hook_, events_);
+    left->addWidget(doctor_, 2);
     left->addWidget(hookState_);
 
     auto* grid = new QGridLayout;
@@ -207,6 +211,8 @@ void HookTab::buildControls() {
     page->addLayout(grid, 0);
 
     connect(refresh_, &QPushButton::clicked, this, [this] { ListProcesses(); });
+    connect(processFilter_, &QLineEdit::textChanged, this, &HookTab::FilterProcesses);
+    connect(showAll_, &QCheckBox::toggled, this, &HookTab::FilterProcesses);
     connect(launchHook_, &QPushButton::clicked, this, &HookTab::onLaunchHook);
     connect(runPreset_, &QPushButton::clicked, this, &HookTab::onRunPreset);
     connect(presets_, &QComboBox::activated, this, &HookTab::onPresetSelected);
@@ -314,10 +320,7 @@ void HookTab::ShowPresetAndHook() {
         hook_.ResetHook();
     }
     ListProcesses();
-    if (const std::uint32_t pid =
-            SearchProcList(std::string(FieldText(state_.Settings.CurrPreset.ProcessName)))) {
-        HookProcess(pid);
-    }
+    HookByName(std::string(FieldText(state_.Settings.CurrPreset.ProcessName)));
 }
 
 void HookTab::ShowPreset() {
@@ -361,20 +364,79 @@ int HookTab::ListProcesses() {
     processList_->setRowCount(0);
     const std::vector<ProcessRow> rows = ProcessRows(hook_.memory());
     for (const ProcessRow& row : rows) {
-        ListViewAddRow(processList_,
-                       {Text(row.Name), Text(row.Size), Text(row.Handle), Text(row.FullPath)});
+        const int at = ListViewAddRow(
+            processList_, {Text(row.Name), Text(row.Size), Text(row.Handle), Text(row.FullPath)});
+        processList_->item(at, COL_NAME)->setData(Qt::UserRole, static_cast<int>(row.Listing));
+        if (row.Listing != ProcessListing::Readable) {
+            for (int column = 0; column < processList_->columnCount(); ++column) {
+                if (QTableWidgetItem* item = processList_->item(at, column)) {
+                    item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+                }
+            }
+        }
     }
+    FilterProcesses();
     return rows.empty() ? 1 : 0;
 }
 
-std::uint32_t HookTab::SearchProcList(const std::string& name) const {
+ProcessListing HookTab::RowListing(int row) const {
+    const QTableWidgetItem* item = processList_->item(row, COL_NAME);
+    return item != nullptr ? static_cast<ProcessListing>(item->data(Qt::UserRole).toInt())
+                           : ProcessListing::NoExecutable;
+}
+
+void HookTab::FilterProcesses() {
+    const QString wanted = processFilter_->text().trimmed();
     for (int row = 0; row < processList_->rowCount(); ++row) {
-        if (StringCompareCI(ListViewGetText(processList_, row, COL_NAME).substr(0, 499), name) ==
-            0) {
-            return static_cast<std::uint32_t>(ListViewGetDec(processList_, row, COL_HANDLE));
+        bool shown = showAll_->isChecked() || RowListing(row) != ProcessListing::NoExecutable;
+        if (shown && !wanted.isEmpty()) {
+            shown = false;
+            for (int column : {COL_NAME, COL_HANDLE, COL_PATH}) {
+                const QTableWidgetItem* item = processList_->item(row, column);
+                shown = shown ||
+                        (item != nullptr && item->text().contains(wanted, Qt::CaseInsensitive));
+            }
+        }
+        processList_->setRowHidden(row, !shown);
+    }
+}
+
+std::vector<std::uint32_t> HookTab::MatchingProcesses(const std::string& name) const {
+    std::vector<std::uint32_t> found;
+    for (int row = 0; row < processList_->rowCount(); ++row) {
+        if (RowListing(row) != ProcessListing::NoExecutable &&
+            StringCompareCI(ListViewGetText(processList_, row, COL_NAME).substr(0, 499), name) ==
+                0) {
+            found.push_back(
+                static_cast<std::uint32_t>(ListViewGetDec(processList_, row, COL_HANDLE)));
         }
     }
-    return 0;
+    return found;
+}
+
+std::uint32_t HookTab::SearchProcList(const std::string& name) const {
+    const std::vector<std::uint32_t> found = MatchingProcesses(name);
+    return found.empty() ? 0 : found.front();
+}
+
+void HookTab::HookByName(const std::string& name) {
+    const std::vector<std::uint32_t> found = MatchingProcesses(name);
+    if (found.empty()) {
+        return;
+    }
+    HookProcess(found.front());
+    // Never a silent choice between two games: the status line names them all.
+    if (found.size() > 1) {
+        QStringList ids;
+        for (std::uint32_t pid : found) {
+            ids << QString::number(pid);
+        }
+        matchNote_ = QStringLiteral("%1 processes named %2 (%3): hooked %4; pick a row to choose")
+                         .arg(found.size())
+                         .arg(Text(name), ids.join(QStringLiteral(", ")))
+                         .arg(found.front());
+        ShowHookState(window() != nullptr ? window()->windowTitle() : QString());
+    }
 }
 
 void HookTab::hideEvent(QHideEvent* event) {
@@ -418,9 +480,8 @@ void HookTab::onHookTimer() {
         return;
     }
     ListProcesses();
-    const std::string name(FieldText(state_.Settings.CurrPreset.ProcessName));
-    if (const std::uint32_t pid = SearchProcList(name)) {
-        HookProcess(pid);
+    HookByName(std::string(FieldText(state_.Settings.CurrPreset.ProcessName)));
+    if (hook_.HookedProcess.hProcess != 0) {
         return;
     }
     const int interval = ComboSelData(autoFind_);
@@ -444,6 +505,10 @@ void HookTab::onProcessPressed(int row) {
 }
 
 void HookTab::HookProcess(std::uint32_t pid) {
+    // Whatever an earlier attempt found out no longer holds.
+    matchNote_.clear();
+    endedNote_.clear();
+    doctor_->Clear();
     if (hook_.HookedProcess.hProcess != 0) {
         hook_.ResetHook();
     }
@@ -525,6 +590,9 @@ void HookTab::onSet() {
 }
 
 void HookTab::Launch(const std::string& program) {
+    matchNote_.clear();
+    endedNote_.clear();
+    doctor_->Clear();
     if (hook_.HookedProcess.hProcess != 0) {
         hook_.ResetHook();
     }
@@ -615,11 +683,31 @@ void HookTab::onHooked(const QString& title, const QString& processName) {
 void HookTab::ShowHookState(const QString& title) {
     const HookedProcessInfo& hooked = hook_.HookedProcess;
     if (hooked.hProcess == 0) {
-        hookState_->setText(QStringLiteral("Not hooked"));
+        lifeTimer_.stop();
+        hookState_->setText(endedNote_.isEmpty() ? QStringLiteral("Not hooked") : endedNote_);
         return;
     }
+    lifeTimer_.start();
     const QString prefix = QString::fromLatin1(APP_TITLE) + QStringLiteral(" - ");
-    const QString name = title.startsWith(prefix) ? title.mid(prefix.size()) : QString();
-    hookState_->setText(
-        QStringLiteral("Hooked: %1 (process %2)").arg(name).arg(hooked.dwProcessId));
+    hookedName_ = title.startsWith(prefix) ? title.mid(prefix.size()) : QString();
+    const QString state =
+        QStringLiteral("Hooked: %1 (process %2)").arg(hookedName_).arg(hooked.dwProcessId);
+    hookState_->setText(matchNote_.isEmpty() ? state : state + QStringLiteral("\n") + matchNote_);
+}
+
+void HookTab::onLifeTimer() {
+    const HookedProcessInfo& hooked = hook_.HookedProcess;
+    if (hooked.hProcess == 0 || hook_.memory().isRunning(static_cast<int>(hooked.hProcess))) {
+        return;
+    }
+    // The title and this line must not go on naming a game that is gone.
+    endedNote_ = QStringLiteral(
+                     "Not hooked: %1 (process %2) ended. Start it again, or pick "
+                     "another process.")
+                     .arg(hookedName_)
+                     .arg(hooked.dwProcessId);
+    matchNote_.clear();
+    hook_.ResetHook();
+    ListProcesses();
+    emit hookedProcessEnded(hookedName_);
 }

@@ -155,7 +155,12 @@ void SearchResultsTab::buildControls() {
     results->addWidget(resList_);
     results->addWidget(resScroll_);
     auto* codesFrame = Named(new QGroupBox(QStringLiteral("Active Codes")), "ActiveCodesFrame");
-    (new QVBoxLayout(codesFrame))->addWidget(codeList_);
+    codesNote_ = Named(new QLabel, "ActiveCodesNote");
+    codesNote_->setWordWrap(true);
+    codesNote_->hide();
+    auto* codesBox = new QVBoxLayout(codesFrame);
+    codesBox->addWidget(codeList_);
+    codesBox->addWidget(codesNote_);
     auto* fields = new QGridLayout;
     fields->addWidget(label("Address"), 0, 0);
     fields->addWidget(label("Value"), 0, 1);
@@ -537,9 +542,26 @@ void SearchResultsTab::startTimerIfAdded(bool appended) {
 void SearchResultsTab::onResWriteTimer() {
     ResWriteTimer.stop();
     bool more = false;
+    const auto enabled = [this] {
+        return std::count_if(codes_.Rows().begin(), codes_.Rows().end(),
+                             [](const ActiveCode& code) { return code.Enabled; });
+    };
+    const auto before = enabled();
     {
         RamAccess::OneCheck check(*state_.Ram);
         more = codes_.Tick(*state_.Ram, state_.Settings.CurrPreset);
+    }
+    // Codes that turn themselves off say why, rather than unticking in silence.
+    if (before > 0 && enabled() == 0) {
+        const auto pid = static_cast<int>(state_.Hook->HookedProcess.hProcess);
+        codesNote_->setText(
+            pid == 0 || !state_.Hook->memory().isRunning(pid)
+                ? QStringLiteral("Active codes stopped: the hooked process ended or was let go. "
+                                 "Hook it again, then tick them.")
+                : QStringLiteral("Active codes stopped: a write to the hooked process failed."));
+        codesNote_->show();
+    } else if (enabled() > 0) {
+        codesNote_->hide();
     }
     ShowCodes();
     if (more && state_.Settings.ResWriteRate != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -94,6 +95,7 @@ class SearchResultsTab : public QWidget {
     QTableWidget* resList_;
     QScrollBar* resScroll_;
     QTableWidget* codeList_;
+    QLabel* codesNote_ = nullptr;  // why the active codes stopped
     CellEditor* codeEditor_;
     QLineEdit* address_;
     QLineEdit* value_;
