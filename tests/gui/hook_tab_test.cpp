@@ -202,6 +202,9 @@ class HookTabTest : public QObject {
                  QVERIFY(g.choose("Presets", g.presetNames()[0]));
                  g.dialogs.files.push_back(file);
                  g.click("ImportPreset");
+                 // Both dialogs offered preset files first.
+                 QCOMPARE(g.dialogs.fileKinds,
+                          (std::vector<FileKind>{FileKind::Preset, FileKind::Preset}));
              },
              [](Gui& g) {
                  Preset expected = g.state->Settings.Presets[1];

@@ -15,13 +15,16 @@
 
 #include "core/base/fixed_text.h"
 #include "core/platform/fake_process_memory.h"
+#include "core/platform/linux_process_memory.h"
 #include "core/platform/scripted_dialogs.h"
 #include "core/settings/settings_file.h"
 #include "gui/app_state.h"
 #include "gui/main_window.h"
+#include "gui/search/tab_codesearch.h"
 #include "gui/widgets/edit_values.h"
 #include "gui/widgets/fonts.h"
 #include "page_helpers.h"
+#include "practice_process.h"
 
 namespace {
 
@@ -201,6 +204,60 @@ class MainWindowTest : public QObject {
             QVERIFY2(box != nullptr, name);
             QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(sample) + 8, name);
         }
+    }
+
+    // The README's pictures: every tab hooked to the practice target after one search. Saved to
+    // the folder TRAWLER_SCREENSHOTS names (scripts/screenshots.sh), else only checked.
+    void screenshotsOfEveryTab() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        LinuxProcessMemory memory;
+        auto state = AppState::Create();
+        const std::string folder = dir.path().toStdString();
+        state->INIFile = folder + "/Trw.cfg";
+        LoadSettings(state->Settings, state->Defaults, {state->INIFile, folder + "/Searches/"});
+        Preset& preset = state->Settings.Presets[16];
+        (void)SetFieldText(preset.Name, "Practice");
+        (void)SetFieldText(preset.ProcessName, copy.name());
+        preset.HookType = HOOK_PROCESS;
+        preset.RamStart = 0x10000000;
+        preset.RamSize = 0xFFFF;
+        state->Settings.InputType = 0;  // decimal, as the walkthrough chooses
+        state->OpenHookSession(memory, dialogs);
+        MainWindow window(*state, dialogs);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(ChooseWithKeys(FindControl<QComboBox>(window.page(0), "Presets"),
+                               QStringLiteral("Practice")));
+        QCOMPARE(state->Hook->HookedProcess.hProcess, target.pid());
+
+        window.tabs()->setCurrentIndex(1);
+        auto* search = static_cast<CodeSearchTab*>(window.page(1));
+        QVERIFY(ChooseWithKeys(FindControl<QComboBox>(search, "SearchType"),
+                               QStringLiteral("Known Value")));
+        auto* value = FindControl<QLineEdit>(search, "Value1");
+        TypeInto(value, QStringLiteral("3"));
+        QTest::keyClick(value, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!search->stepRunning(), 20000);
+        QCOMPARE(FindControl<QLabel>(search, "Results")->text(), QStringLiteral("2"));
+
+        const QString out = qEnvironmentVariable("TRAWLER_SCREENSHOTS");
+        const char* names[] = {"hook", "search", "results", "memory-editor", "cheat"};
+        for (int i = 0; i < MainWindow::kPageCount; ++i) {
+            window.tabs()->setCurrentIndex(i);
+            QTest::qWait(50);
+            const QImage shot = window.grab().toImage();
+            QVERIFY(DistinctColours(shot, 3) > 4);
+            if (!out.isEmpty()) {
+                const QString file = QDir(out).filePath(QStringLiteral("%1.png").arg(names[i]));
+                QVERIFY2(shot.save(file), qPrintable(file));
+            }
+        }
+        QVERIFY2(dialogs.shown.empty(), dialogs.lastText().c_str());
     }
 
     void hexViewsTakeTheDefaultFont() {

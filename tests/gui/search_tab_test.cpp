@@ -228,9 +228,11 @@ class SearchTabTest : public QObject {
         QVERIFY(hookPageDisabled);
         QVERIFY(g.window->page(0)->isEnabled());
 
+        // Enter in the value box searches as the button does.
         QVERIFY(target.send("lose").endsWith("ok\n"));
         g.type("Value1", QStringLiteral("2"));
-        g.click("Search");
+        QTest::keyClick(g.get<QLineEdit>("Value1"), Qt::Key_Return);
+        QVERIFY(g.tab()->stepRunning() || g.compareTo().size() == 3);
         QVERIFY(g.stepEnds());
         QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1", "Search 2"}));
         QCOMPARE(g.counter(), QStringLiteral("1"));
@@ -682,6 +684,19 @@ class SearchTabTest : public QObject {
         QCOMPARE(box->maxLength(), 31);
         QVERIFY(g.choose("SearchSize", QStringLiteral("16-Bit (2 Bytes)")));
         QCOMPARE(box->maxLength(), 4);
+    }
+
+    // Tab moves on from the options table instead of walking its cells.
+    void tabLeavesTheOptionsTable() {
+        Gui g;
+        QVERIFY(QTest::qWaitForWindowExposed(g.window.get()));
+        auto* table = g.get<QTableWidget>("ExOptions");
+        table->setFocus();
+        table->setCurrentCell(0, 0);
+        QTRY_VERIFY(table->hasFocus());
+        QTest::keyClick(table, Qt::Key_Tab);
+        QVERIFY(!table->hasFocus());
+        QCOMPARE(table->currentRow(), 0);
     }
 
     void optionsMenu() {

@@ -272,7 +272,7 @@ void CheatTab::onOpenDB(bool atStart) {
         }
     } else {
         if (!OfferToSaveDB(dialogs_, *CheatDB, state_.Settings, GameNameText()) ||
-            DoFileOpen(dialogs_, path) == 0 ||
+            DoFileOpen(dialogs_, path, FileKind::CodeDatabase) == 0 ||
             OpenDB(dialogs_, *CheatDB, state_.Settings, path) == 0) {
             return;
         }

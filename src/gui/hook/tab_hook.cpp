@@ -316,6 +316,8 @@ void HookTab::ReadControls() {
 
 void HookTab::ShowPresetAndHook() {
     ShowPreset();
+    endedNote_.clear();
+    matchNote_.clear();
     if (hook_.HookedProcess.hProcess != 0) {
         hook_.ResetHook();
     }
@@ -649,15 +651,16 @@ void HookTab::onResetAll() {
 void HookTab::onExportPreset() {
     ReadControls();
     std::string path;
-    if (DoFileSave(dialogs_, path) != 0) {
+    if (DoFileSave(dialogs_, path, FileKind::Preset) != 0) {
         ExportPreset(dialogs_, state_.Settings.CurrPreset, path, &state_.SettingsExt.CurrPreset);
     }
 }
 
 void HookTab::onImportPreset() {
     std::string path;
-    if (DoFileOpen(dialogs_, path) != 0 && ImportPreset(dialogs_, state_.Settings.CurrPreset, path,
-                                                        &state_.SettingsExt.CurrPreset) != 0) {
+    if (DoFileOpen(dialogs_, path, FileKind::Preset) != 0 &&
+        ImportPreset(dialogs_, state_.Settings.CurrPreset, path, &state_.SettingsExt.CurrPreset) !=
+            0) {
         ShowPresetAndHook();
     }
 }

@@ -249,7 +249,7 @@ void MemoryEditorTab::onCommand(int id) {
 }
 
 void MemoryEditorTab::onSaveDump() {
-    const std::optional<std::string> path = dialogs_.saveFile();
+    const std::optional<std::string> path = dialogs_.saveFile(FileKind::Dump);
     if (!path) {
         return;
     }

@@ -98,7 +98,8 @@ void SearchResultsTab::buildControls() {
     MakeReportList(codeList_);
     codeList_->setFont(fixed);
     ListViewAddCol(codeList_, QStringLiteral("Address"), CODE_ADDRESS, 112);
-    ListViewAddCol(codeList_, QStringLiteral("Value"), CODE_VALUE, 128);
+    // The codes' values are typed and shown in hexadecimal, whatever the search's Input Type.
+    ListViewAddCol(codeList_, QStringLiteral("Value (hex)"), CODE_VALUE, 128);
     ListViewAddCol(codeList_, QStringLiteral("Size"), CODE_SIZE, 48);
     codeList_->horizontalHeader()->setStretchLastSection(true);
     codeEditor_ = new CellEditor(codeList_);
@@ -113,6 +114,8 @@ void SearchResultsTab::buildControls() {
     FitText(address_, QString(ADDRESS_DIGITS, QLatin1Char('D')));
     value_ = Named(new QLineEdit, "CodeValue");
     value_->setFont(fixed);
+    value_->setPlaceholderText(QStringLiteral("hex"));
+    value_->setToolTip(QStringLiteral("Hexadecimal: type 63 for 99."));
     FitText(value_, QStringLiteral("DDDDDDDD"));
     size_ = Named(new QComboBox, "CodeSize");
     size_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -163,7 +166,7 @@ void SearchResultsTab::buildControls() {
     codesBox->addWidget(codesNote_);
     auto* fields = new QGridLayout;
     fields->addWidget(label("Address"), 0, 0);
-    fields->addWidget(label("Value"), 0, 1);
+    fields->addWidget(label("Value (hex)"), 0, 1);
     fields->addWidget(label("Size"), 0, 2);
     fields->addWidget(address_, 1, 0);
     fields->addWidget(value_, 1, 1);

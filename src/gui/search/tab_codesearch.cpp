@@ -443,10 +443,12 @@ void CodeSearchTab::onSearch() {
         // A file hook's dump is chosen by the user, here on the window's own thread.
         runner_->dialogs().files.push_back(dialogs_.openFile());
     }
-    // One step per started MiB of the dump; a whole process's size is known only as it goes.
+    // One step per started MiB of the dump as it is read, and again as the pass compares it; a
+    // whole process's size is known only as it goes.
     const std::uint64_t bytes = std::uint64_t{preset.RamSize} + 1;
     const int mib = static_cast<int>(((bytes >> 20) + ((bytes & 0xFFFFF) != 0 ? 1 : 0)) & 0xFFFF);
-    progress_->setRange(0, preset.FullProcess == 1 ? 0 : std::max(1, mib));
+    const bool dumps = preset.HookType == HOOK_PROCESS;
+    progress_->setRange(0, preset.FullProcess == 1 ? 0 : std::max(1, dumps ? 2 * mib : mib));
     progress_->setValue(0);
     startWorker([this, choices] {
         PassControl control;
@@ -471,7 +473,7 @@ void CodeSearchTab::onDumpOnly() {
         return;
     }
     runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
-    runner_->dialogs().files.push_back(dialogs_.saveFile());
+    runner_->dialogs().files.push_back(dialogs_.saveFile(FileKind::Dump));
     startWorker([this] { runner_->chain().CmdDumpOnly(); });
 }
 
