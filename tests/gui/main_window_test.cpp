@@ -221,11 +221,13 @@ class MainWindowTest : public QObject {
         state->INIFile = folder + "/Trw.cfg";
         LoadSettings(state->Settings, state->Defaults, {state->INIFile, folder + "/Searches/"});
         Preset& preset = state->Settings.Presets[16];
+        preset = Preset{};
         (void)SetFieldText(preset.Name, "Practice");
         (void)SetFieldText(preset.ProcessName, copy.name());
         preset.HookType = HOOK_PROCESS;
         preset.RamStart = 0x10000000;
         preset.RamSize = 0xFFFF;
+        preset.GameSystem = SYSTEM_PC;
         state->Settings.InputType = 0;  // decimal, as the walkthrough chooses
         state->OpenHookSession(memory, dialogs);
         MainWindow window(*state, dialogs);

@@ -92,14 +92,14 @@ void HookTab::buildControls() {
 
     processList_ = Named(new QTableWidget, "ProcessList");
     MakeReportList(processList_);
-    processList_->setFont(fixed);
-    const QFontMetrics listMetrics(fixed);
+    // The page's own narrower face, so name, id and path all show at the first width.
+    const QFontMetrics listMetrics(font());
     ListViewAddCol(processList_, QStringLiteral("Name"), COL_NAME,
-                   listMetrics.horizontalAdvance(QStringLiteral("trawler-practic")));
+                   listMetrics.horizontalAdvance(QStringLiteral("trawler-practice")));
     ListViewAddCol(processList_, QStringLiteral("Size"), COL_SIZE,
-                   listMetrics.horizontalAdvance(QStringLiteral("0000.00")));
+                   listMetrics.horizontalAdvance(QStringLiteral("0000.00 ")));
     ListViewAddCol(processList_, QStringLiteral("Handle"), COL_HANDLE,
-                   listMetrics.horizontalAdvance(QStringLiteral("Handle00")));
+                   listMetrics.horizontalAdvance(QStringLiteral("Handle  ")));
     ListViewAddCol(processList_, QStringLiteral("Full Path"), COL_PATH, 200);
     processList_->horizontalHeader()->setStretchLastSection(true);
     processList_->verticalHeader()->setDefaultSectionSize(listMetrics.height() + 4);
