@@ -633,6 +633,31 @@ class HookTabTest : public QObject {
         QCOMPARE(g.tab()->SearchProcList("emu"), 0u);
     }
 
+    // The filter box narrows the list by name or id, ignoring case.
+    void processFilterNarrowsTheList() {
+        FakeProcessMemory memory;
+        memory.addProcess(700, "alpha");
+        memory.addProcess(701, "beta");
+        Gui g(memory);
+        auto* list = g.get<QTableWidget>("ProcessList");
+        auto shown = [&] {
+            QStringList names;
+            for (int row = 0; row < list->rowCount(); ++row) {
+                if (!list->isRowHidden(row)) {
+                    names << list->item(row, HookTab::COL_NAME)->text();
+                }
+            }
+            return names;
+        };
+        QCOMPARE(shown(), (QStringList{"alpha", "beta"}));
+        const std::pair<const char*, QStringList> filters[] = {
+            {"ALP", {"alpha"}}, {"701", {"beta"}}, {"zzz", {}}, {"", {"alpha", "beta"}}};
+        for (const auto& [text, expected] : filters) {
+            g.type("ProcessFilter", QString::fromLatin1(text));
+            QCOMPARE(shown(), expected);
+        }
+    }
+
     // Two games of one name, as when another user plays too: the first is hooked as before, but
     // the status line names both, and a click picks the other.
     void twoPracticeTargetsOfOneNameAreBothNamed() {
