@@ -15,6 +15,10 @@
 #include "gui/search/tab_codesearch.h"
 #include "gui/widgets/dialog_units.h"
 
+namespace {
+constexpr std::uint32_t kFloatInput = 2;  // the Search page's "Input Type" "Float/Double"
+}  // namespace
+
 MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent), state_(state), dialogs_(dialogs), tabs_(new QTabWidget(this)) {
     setObjectName(QStringLiteral("MainWindow"));
@@ -49,6 +53,11 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
     connect(codeSearchTab_, &CodeSearchTab::stepRunningChanged, this, [this](bool running) {
         hookTab_->setEnabled(!running);
         memEditTab_->setSaveDumpEnabled(!running);
+        // Values searched as floats are shown as floats, not as their bit patterns.
+        if (!running && state_.Settings.InputType == kFloatInput &&
+            codeSearchTab_->search().Size >= 4) {
+            resultsTab_->ShowAsFloats();
+        }
     });
     // A title that names a game must not outlive it.
     connect(hookTab_, &HookTab::hookedProcessEnded, this, [this](const QString& name) {
