@@ -10,6 +10,7 @@
 //   quit              exit (SIGTERM does the same)
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -41,13 +42,15 @@ struct Options {
     const LayoutInfo* layout = FindLayout("le");
     std::size_t ramSize = 8 << 20;
     bool paused = false;
+    bool autoLose = false;     // the timer running out costs a life
+    bool notDumpable = false;  // refuse other processes' reads, as some emulators do
     std::string presetFolder;
 };
 
 void Usage() {
     std::fprintf(stderr,
                  "usage: trawler-practice [--layout le|swapped|be|nds|high|bss] [--ram-size BYTES] "
-                 "[--paused] [--write-presets FOLDER]\n");
+                 "[--paused] [--auto-lose] [--not-dumpable] [--write-presets FOLDER]\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -66,6 +69,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             }
         } else if (arg == "--paused") {
             o.paused = true;
+        } else if (arg == "--auto-lose") {
+            o.autoLose = true;
+        } else if (arg == "--not-dumpable") {
+            o.notDumpable = true;
         } else if (arg == "--write-presets" && hasValue) {
             o.presetFolder = argv[++i];
         } else {
@@ -126,7 +133,8 @@ bool WritePresets(const std::string& folder, std::size_t ramSize) {
 
 class Game {
   public:
-    Game(std::uint8_t* ram, Layout layout) : ram_(ram), layout_(layout) {
+    Game(std::uint8_t* ram, Layout layout, bool autoLose)
+        : ram_(ram), layout_(layout), autoLose_(autoLose) {
         set(kLives, 1, 3);
         set(kCoins, 2, 0);
         set(kTimer, 4, 300);
@@ -164,7 +172,10 @@ class Game {
         std::uint64_t timer = get(kTimer, 4);
         timer = timer > 0 ? timer - 1 : 0;
         if (timer == 0) {
-            loseLife();
+            // A newcomer reading the walkthrough keeps their lives unless they asked otherwise.
+            if (autoLose_) {
+                loseLife();
+            }
             timer = 300;
         }
         set(kTimer, 4, timer);
@@ -181,6 +192,7 @@ class Game {
   private:
     std::uint8_t* ram_;
     Layout layout_;
+    bool autoLose_;
     std::uint64_t ticks_ = 0;
 };
 
@@ -299,7 +311,12 @@ int main(int argc, char** argv) {
             StoreValue(ram, kNdsOffset + 4 * i, 4, 0xE7FFDEFF, Layout::Little);
         }
     }
-    Game game(ram, o.layout->layout);
+    Game game(ram, o.layout->layout, o.autoLose);
+    if (o.notDumpable && ::prctl(PR_SET_DUMPABLE, 0) != 0) {
+        std::fprintf(stderr, "trawler-practice: cannot turn dumping off: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
     std::fprintf(stderr,
                  "trawler-practice: pid %d, %s layout, RAM at 0x%llx (%zu bytes); "
                  "type \"status\" for values\n",

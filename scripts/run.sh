@@ -12,9 +12,17 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     exec scripts/walkthrough.sh
 fi
 
-# The practice game runs on its own; stop it when Trawler closes.
-build/practice/trawler-practice </dev/null &
+# The practice game runs beside the window and keeps this terminal as its console (a script's
+# background job reads /dev/null unless told otherwise); it stops when Trawler closes.
+if [ -t 0 ]; then
+    build/practice/trawler-practice <&0 &
+else
+    build/practice/trawler-practice </dev/null &
+fi
 practice=$!
 trap 'kill "$practice" 2>/dev/null || true' EXIT
 echo "Practice target running as process $practice; its presets are in practice/presets/."
-build/src/trawler "$@"
+if [ -t 0 ]; then
+    echo "Type its commands here while the window runs: status, lose, coins N, pause, resume."
+fi
+build/src/trawler "$@" </dev/null

@@ -21,8 +21,8 @@ class CliDialogs : public UserDialogs {
                      caption.data(), static_cast<int>(text.size()), text.data());
         return MsgAnswer::Cancel;
     }
-    std::optional<std::string> openFile() override { return next(); }
-    std::optional<std::string> saveFile() override { return next(); }
+    std::optional<std::string> openFile(FileKind = FileKind::Any) override { return next(); }
+    std::optional<std::string> saveFile(FileKind = FileKind::Any) override { return next(); }
     std::optional<std::string> browseFolder() override { return std::nullopt; }
     std::optional<std::uint32_t> pressKey() override { return std::nullopt; }
 

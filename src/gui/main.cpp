@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSettings>
 
 #include "core/platform/linux_process_memory.h"
 #include "core/platform/paths.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trawler"));
+    QApplication::setOrganizationName(QStringLiteral("Trawler"));
 
     auto state = AppState::Create();
     const SettingsLocation where = LocateSettings(ProgramFolder(), XdgDirs::FromEnvironment());
@@ -24,6 +26,12 @@ int main(int argc, char** argv) {
     state->OpenHookSession(memory, dialogs);
     MainWindow window(*state, dialogs);
     dialogs.setOwner(&window);
+    // The window opens at the size and place it was closed with.
+    QSettings geometry;
+    window.restoreGeometry(geometry.value(QStringLiteral("window/geometry")).toByteArray());
+    QObject::connect(&app, &QApplication::aboutToQuit, &window, [&window] {
+        QSettings().setValue(QStringLiteral("window/geometry"), window.saveGeometry());
+    });
     window.show();
     if (!problem.empty()) {
         dialogs.error(problem);

@@ -1,6 +1,8 @@
 #include "gui/main_window.h"
 
 #include <QCloseEvent>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -12,6 +14,10 @@
 #include "gui/results/tab_results.h"
 #include "gui/search/tab_codesearch.h"
 #include "gui/widgets/dialog_units.h"
+
+namespace {
+constexpr std::uint32_t kFloatInput = 2;  // the Search page's "Input Type" "Float/Double"
+}  // namespace
 
 MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent), state_(state), dialogs_(dialogs), tabs_(new QTabWidget(this)) {
@@ -31,17 +37,31 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
     resultsTab_ = new SearchResultsTab(state_, dialogs_);
     memEditTab_ = new MemoryEditorTab(state_, dialogs_);
     cheatTab_ = new CheatTab(state_, dialogs_);
-    tabs_->addTab(hookTab_, QStringLiteral("Hook"));
-    tabs_->addTab(codeSearchTab_, QStringLiteral("Search"));
-    tabs_->addTab(resultsTab_, QStringLiteral("Results"));
-    tabs_->addTab(memEditTab_, QStringLiteral("Memory Editor"));
-    tabs_->addTab(cheatTab_, QStringLiteral("Cheat"));
+    pages_ = {hookTab_, codeSearchTab_, resultsTab_, memEditTab_, cheatTab_};
+    const char* titles[kPageCount] = {"Hook", "Search", "Results", "Memory Editor", "Cheat"};
+    for (int i = 0; i < kPageCount; ++i) {
+        // Below a page's smallest size the page scrolls rather than clipping its controls.
+        auto* scroller = new QScrollArea;
+        scroller->setWidgetResizable(true);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidget(pages_[i]);
+        tabs_->addTab(scroller, QString::fromLatin1(titles[i]));
+    }
     tabs_->setCurrentIndex(0);
     // A step works on the hooked process it started with: no re-hooking and no preset loading
     // until it ends.
     connect(codeSearchTab_, &CodeSearchTab::stepRunningChanged, this, [this](bool running) {
         hookTab_->setEnabled(!running);
         memEditTab_->setSaveDumpEnabled(!running);
+        // Values searched as floats are shown as floats, not as their bit patterns.
+        if (!running && state_.Settings.InputType == kFloatInput &&
+            codeSearchTab_->search().Size >= 4) {
+            resultsTab_->ShowAsFloats();
+        }
+    });
+    // A title that names a game must not outlive it.
+    connect(hookTab_, &HookTab::hookedProcessEnded, this, [this](const QString& name) {
+        setWindowTitle(QStringLiteral("Trawler v1.05 - %1 ended, not hooked").arg(name));
     });
     // The chain's steps are the Compare To list's entries after "New Search".
     resultsTab_->setStepCount([this] {
@@ -49,8 +69,13 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
     });
     connect(resultsTab_, &SearchResultsTab::showRam, memEditTab_, &MemoryEditorTab::ShowRAM);
 
-    // 402 x 286 dialog units of the window's font.
-    resize(DialogUnits(font()).size(402, 286));
+    // 402 x 286 dialog units of the window's font, or what the pages need if that is more.
+    QSize pagesNeed;
+    for (QWidget* page : pages_) {
+        pagesNeed = pagesNeed.expandedTo(page->minimumSizeHint());
+    }
+    const QSize frame(8, tabs_->tabBar()->sizeHint().height() + 8);
+    resize(DialogUnits(font()).size(402, 286).expandedTo(pagesNeed + frame));
 }
 
 MainWindow::~MainWindow() {
@@ -58,7 +83,7 @@ MainWindow::~MainWindow() {
 }
 
 QWidget* MainWindow::page(int index) const {
-    return index >= 0 && index < kPageCount ? tabs_->widget(index) : nullptr;
+    return index >= 0 && index < kPageCount ? pages_[static_cast<std::size_t>(index)] : nullptr;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QTabWidget>
 #include <QWidget>
+#include <array>
 
 #include "gui/hook/gui_hook_events.h"
 
@@ -36,6 +37,7 @@ class MainWindow : public QWidget {
     UserDialogs& dialogs_;
     GuiHookEvents hookEvents_;
     QTabWidget* tabs_;
+    std::array<QWidget*, kPageCount> pages_{};
     HookTab* hookTab_;
     CodeSearchTab* codeSearchTab_;
     SearchResultsTab* resultsTab_;

@@ -206,6 +206,9 @@ class HookTabTest : public QObject {
                  QVERIFY(g.choose("Presets", g.presetNames()[0]));
                  g.dialogs.files.push_back(file);
                  g.click("ImportPreset");
+                 // Both dialogs offered preset files first.
+                 QCOMPARE(g.dialogs.fileKinds,
+                          (std::vector<FileKind>{FileKind::Preset, FileKind::Preset}));
              },
              [](Gui& g) {
                  Preset expected = g.state->Settings.Presets[1];
@@ -458,9 +461,17 @@ class HookTabTest : public QObject {
         memory.addProcess(500, "locked").AccessError = EPERM;
         memory.addProcess(501, "gone");
         Gui g(memory);
+        // Listed and marked, so the user sees why it cannot be hooked.
+        auto* processes = g.get<QTableWidget>("ProcessList");
+        const QList<QTableWidgetItem*> locked =
+            processes->findItems(QStringLiteral("locked"), Qt::MatchExactly);
+        QCOMPARE(locked.size(), 1);
+        QCOMPARE(processes->item(locked[0]->row(), HookTab::COL_PATH)->text(),
+                 QStringLiteral("(cannot read: another user's or a protected process)"));
         g.clickProcess(500);
         QCOMPARE(g.dialogs.lastText(), std::string("Cannot get required privilege"));
         QCOMPARE(g.hookedPid(), 0u);
+        QVERIFY(g.get<PermissionPanel>("PermissionDoctor")->isVisible());
 
         memory.Processes[501].Alive = false;  // ends after it was listed
         g.clickProcess(501);
@@ -470,6 +481,8 @@ class HookTabTest : public QObject {
         QCOMPARE(g.hookedPid(), 0u);
         QCOMPARE(g.window->windowTitle(), QStringLiteral("Trawler v1.05"));
         QCOMPARE(g.get<QLabel>("HookState")->text(), QStringLiteral("Not hooked"));
+        // The refusal's findings were about process 500, not this attempt.
+        QVERIFY(!g.get<PermissionPanel>("PermissionDoctor")->isVisible());
 
         // An empty part of the list hooks nothing: just below the last row, since the refusal
         // put the permission panel over the list's lower part.
@@ -645,6 +658,100 @@ class HookTabTest : public QObject {
         QCOMPARE(g.hookedPid(), 600u);
         QCOMPARE(g.tab()->SearchProcList("emu.BIN"), 600u);
         QCOMPARE(g.tab()->SearchProcList("emu"), 0u);
+    }
+
+    // The filter box narrows the list by name or id, ignoring case.
+    void processFilterNarrowsTheList() {
+        FakeProcessMemory memory;
+        memory.addProcess(700, "alpha");
+        memory.addProcess(701, "beta");
+        Gui g(memory);
+        auto* list = g.get<QTableWidget>("ProcessList");
+        auto shown = [&] {
+            QStringList names;
+            for (int row = 0; row < list->rowCount(); ++row) {
+                if (!list->isRowHidden(row)) {
+                    names << list->item(row, HookTab::COL_NAME)->text();
+                }
+            }
+            return names;
+        };
+        QCOMPARE(shown(), (QStringList{"alpha", "beta"}));
+        const std::pair<const char*, QStringList> filters[] = {
+            {"ALP", {"alpha"}}, {"701", {"beta"}}, {"zzz", {}}, {"", {"alpha", "beta"}}};
+        for (const auto& [text, expected] : filters) {
+            g.type("ProcessFilter", QString::fromLatin1(text));
+            QCOMPARE(shown(), expected);
+        }
+    }
+
+    // Two games of one name, as when another user plays too: the first is hooked as before, but
+    // the status line names both, and a click picks the other.
+    void twoPracticeTargetsOfOneNameAreBothNamed() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess first(copy);
+        PracticeProcess second(copy);
+        QVERIFY(first.ready() && second.ready());
+        LinuxProcessMemory memory;
+        Gui g(memory, [&](AppState& s) {
+            s.Settings.Presets[16] = PracticePreset(copy.name(), "Practice");
+        });
+        QVERIFY(g.choose("Presets", QStringLiteral("Practice")));
+        const std::uint32_t low = std::min(first.pid(), second.pid());
+        const std::uint32_t high = std::max(first.pid(), second.pid());
+        QCOMPARE(g.hookedPid(), low);
+        const QString name = QString::fromStdString(copy.name());
+        QCOMPARE(g.get<QLabel>("HookState")->text(),
+                 QStringLiteral("Hooked: %1 (process %2)\n2 processes named %1 (%2, %3): hooked "
+                                "%2; pick a row to choose")
+                     .arg(name)
+                     .arg(low)
+                     .arg(high));
+        g.clickProcess(high);
+        QCOMPARE(g.hookedPid(), high);
+        QCOMPARE(g.get<QLabel>("HookState")->text(),
+                 QStringLiteral("Hooked: %1 (process %2)").arg(name).arg(high));
+    }
+
+    // The game ends while hooked: within a tick the title and the status line say so, and the
+    // active codes that stop with it say why.
+    void aTargetThatEndsIsShownAsEnded() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        auto target = std::make_unique<PracticeProcess>(copy);
+        QVERIFY(target->ready());
+        LinuxProcessMemory memory;
+        Gui g(memory, [&](AppState& s) {
+            s.Settings.Presets[16] = PracticePreset(copy.name(), "Practice");
+        });
+        QVERIFY(g.choose("Presets", QStringLiteral("Practice")));
+        const std::uint32_t pid = target->pid();
+        QCOMPARE(g.hookedPid(), pid);
+        auto* results = g.window->page(2);
+        TypeInto(FindControl<QLineEdit>(results, "CodeAddress"), QStringLiteral("1000"));
+        TypeInto(FindControl<QLineEdit>(results, "CodeValue"), QStringLiteral("9"));
+        QTest::mouseClick(FindControl<QPushButton>(results, "Add"), Qt::LeftButton);
+        auto* codes = FindControl<QTableWidget>(results, "ActiveCodes");
+        QCOMPARE(codes->rowCount(), 1);
+        QCOMPARE(codes->item(0, 0)->checkState(), Qt::Checked);
+        QTRY_COMPARE(target->value("lives"), 9ull);
+
+        target.reset();
+        const QString name = QString::fromStdString(copy.name());
+        QTRY_COMPARE_WITH_TIMEOUT(g.window->windowTitle(),
+                                  QStringLiteral("Trawler v1.05 - %1 ended, not hooked").arg(name),
+                                  1500);
+        QCOMPARE(g.hookedPid(), 0u);
+        QCOMPARE(g.get<QLabel>("HookState")->text(),
+                 QStringLiteral("Not hooked: %1 (process %2) ended. Start it again, or pick "
+                                "another process.")
+                     .arg(name)
+                     .arg(pid));
+        auto* note = FindControl<QLabel>(results, "ActiveCodesNote");
+        QTRY_COMPARE(codes->item(0, 0)->checkState(), Qt::Unchecked);
+        QVERIFY(note->text().startsWith(
+            QStringLiteral("Active codes stopped: the hooked process ended")));
     }
 
     void eventsFromAWorkerReachTheWindow() {

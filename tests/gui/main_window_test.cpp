@@ -1,5 +1,12 @@
+#include <QAbstractButton>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QtTest>
@@ -8,12 +15,75 @@
 
 #include "core/base/fixed_text.h"
 #include "core/platform/fake_process_memory.h"
+#include "core/platform/linux_process_memory.h"
 #include "core/platform/scripted_dialogs.h"
 #include "core/settings/settings_file.h"
 #include "gui/app_state.h"
 #include "gui/main_window.h"
+#include "gui/search/tab_codesearch.h"
 #include "gui/widgets/edit_values.h"
 #include "gui/widgets/fonts.h"
+#include "page_helpers.h"
+#include "practice_process.h"
+
+namespace {
+
+// The leaf controls a user reads or clicks; the parts of lists and spin boxes are theirs.
+bool IsControl(const QWidget* w, const QWidget* page) {
+    for (const QWidget* up = w->parentWidget(); up != nullptr && up != page;
+         up = up->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea*>(up) != nullptr ||
+            qobject_cast<const QComboBox*>(up) != nullptr) {
+            return false;
+        }
+    }
+    return qobject_cast<const QAbstractButton*>(w) != nullptr ||
+           qobject_cast<const QComboBox*>(w) != nullptr ||
+           qobject_cast<const QLineEdit*>(w) != nullptr ||
+           qobject_cast<const QLabel*>(w) != nullptr ||
+           qobject_cast<const QAbstractScrollArea*>(w) != nullptr ||
+           qobject_cast<const QProgressBar*>(w) != nullptr ||
+           qobject_cast<const QScrollBar*>(w) != nullptr;
+}
+
+// How wide a control must be to show its whole text.
+int TextWidth(const QWidget* w) {
+    const QFontMetrics metrics(w->font());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        const int indicator = qobject_cast<const QPushButton*>(w) != nullptr ? 4 : 16;
+        return metrics.horizontalAdvance(button->text().remove(QLatin1Char('&'))) + indicator;
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+        if (combo->sizeAdjustPolicy() != QComboBox::AdjustToContents) {
+            return 0;  // lists of names the user makes: shown as far as they fit
+        }
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i) {
+            widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+        }
+        return widest + 16;
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(w);
+        label != nullptr && !label->wordWrap()) {
+        return metrics.horizontalAdvance(label->text());
+    }
+    return 0;
+}
+
+QString Describe(const QWidget* w) {
+    QString text;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        text = button->text();
+    } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        text = label->text();
+    }
+    return QStringLiteral("%1 %2 \"%3\" %4x%5")
+        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text)
+        .arg(w->width())
+        .arg(w->height());
+}
+
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -50,6 +120,146 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.page(0)->objectName(), QStringLiteral("HookTab"));
         QCOMPARE(window.page(4)->objectName(), QStringLiteral("CheatTab"));
         QVERIFY(window.page(0)->isVisible());
+    }
+
+    // At the first size, enlarged and shrunk: every control shows its whole text, none overlaps
+    // another or leaves its page, and the lists take the room the window gains.
+    void pagesFitAtEverySize() {
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        auto state = MakeState(dir, dialogs);
+        MainWindow window(*state, dialogs);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize initial = window.size();
+        const char* lists[] = {"ProcessList", "ExOptions", "ResultsList", "MemData", "CodeList"};
+        QMap<QString, QSize> listSizes;
+        for (double scale : {1.0, 0.75, 1.5}) {
+            window.resize(initial * scale);
+            for (int i = 0; i < MainWindow::kPageCount; ++i) {
+                window.tabs()->setCurrentIndex(i);
+                QWidget* page = window.page(i);
+                QApplication::processEvents();
+                const QString where = QStringLiteral("page %1 at %2x").arg(i).arg(scale);
+                QList<QWidget*> controls;
+                for (QWidget* w : page->findChildren<QWidget*>()) {
+                    if (IsControl(w, page) && w->isVisible()) {
+                        controls << w;
+                    }
+                }
+                QVERIFY2(controls.size() > 2, qPrintable(where));
+                if (qEnvironmentVariableIsSet("TRAWLER_GRAB_LAYOUTS")) {
+                    SaveGrab(&window,
+                             qPrintable(QStringLiteral("layout-%1-%2.png").arg(i).arg(scale)));
+                }
+                for (int a = 0; a < controls.size(); ++a) {
+                    QWidget* w = controls[a];
+                    const QString what = where + QStringLiteral(": ") + Describe(w);
+                    const QRect box(w->mapTo(page, QPoint(0, 0)), w->size());
+                    QVERIFY2(page->rect().contains(box), qPrintable(what + " leaves its page"));
+                    QVERIFY2(w->width() >= TextWidth(w), qPrintable(what + " cuts its text"));
+                    for (int b = a + 1; b < controls.size(); ++b) {
+                        const QRect other(controls[b]->mapTo(page, QPoint(0, 0)),
+                                          controls[b]->size());
+                        QVERIFY2(!box.intersects(other),
+                                 qPrintable(what + " overlaps " + Describe(controls[b])));
+                    }
+                }
+                // Not clipped by the tab either: the page scrolls when the window is smaller.
+                auto* area = qobject_cast<QScrollArea*>(window.tabs()->currentWidget());
+                QVERIFY(area != nullptr);
+                const bool fits = area->viewport()->width() >= page->minimumSizeHint().width() &&
+                                  area->viewport()->height() >= page->minimumSizeHint().height();
+                QVERIFY2(fits || area->horizontalScrollBar()->maximum() > 0 ||
+                             area->verticalScrollBar()->maximum() > 0,
+                         qPrintable(where + " is cut without scroll bars"));
+                if (scale == 0.75) {
+                    QVERIFY2(page->height() >= page->minimumSizeHint().height() &&
+                                 page->width() >= page->minimumSizeHint().width(),
+                             qPrintable(where + " squeezed below its smallest size"));
+                }
+            }
+            for (const char* name : lists) {
+                auto* list = window.findChild<QWidget*>(QString::fromLatin1(name));
+                QVERIFY2(list != nullptr, name);
+                if (scale == 1.0) {
+                    listSizes[name] = list->size();
+                } else if (scale == 1.5) {
+                    QVERIFY2(list->width() > listSizes[name].width() &&
+                                 list->height() > listSizes[name].height(),
+                             name);
+                }
+            }
+        }
+        // Fields wide enough for what they hold.
+        const std::pair<const char*, const char*> fields[] = {
+            {"RamPath", "[libcore.so+0x4018]+0x0"},
+            {"RamStart", "7F5537A0"},
+            {"CodeAddress", "00007F5537A01234"},
+            {"Value1", "0123456789ABCDEF"},
+        };
+        window.resize(initial);
+        for (const auto& [name, sample] : fields) {
+            auto* box = window.findChild<QLineEdit*>(QString::fromLatin1(name));
+            QVERIFY2(box != nullptr, name);
+            QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(sample) + 8, name);
+        }
+    }
+
+    // The README's pictures: every tab hooked to the practice target after one search. Saved to
+    // the folder TRAWLER_SCREENSHOTS names (scripts/screenshots.sh), else only checked.
+    void screenshotsOfEveryTab() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        LinuxProcessMemory memory;
+        auto state = AppState::Create();
+        const std::string folder = dir.path().toStdString();
+        state->INIFile = folder + "/Trw.cfg";
+        LoadSettings(state->Settings, state->Defaults, {state->INIFile, folder + "/Searches/"});
+        Preset& preset = state->Settings.Presets[16];
+        preset = Preset{};
+        (void)SetFieldText(preset.Name, "Practice");
+        (void)SetFieldText(preset.ProcessName, copy.name());
+        preset.HookType = HOOK_PROCESS;
+        preset.RamStart = 0x10000000;
+        preset.RamSize = 0xFFFF;
+        preset.GameSystem = SYSTEM_PC;
+        state->Settings.InputType = 0;  // decimal, as the walkthrough chooses
+        state->OpenHookSession(memory, dialogs);
+        MainWindow window(*state, dialogs);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(ChooseWithKeys(FindControl<QComboBox>(window.page(0), "Presets"),
+                               QStringLiteral("Practice")));
+        QCOMPARE(state->Hook->HookedProcess.hProcess, target.pid());
+
+        window.tabs()->setCurrentIndex(1);
+        auto* search = static_cast<CodeSearchTab*>(window.page(1));
+        QVERIFY(ChooseWithKeys(FindControl<QComboBox>(search, "SearchType"),
+                               QStringLiteral("Known Value")));
+        auto* value = FindControl<QLineEdit>(search, "Value1");
+        TypeInto(value, QStringLiteral("3"));
+        QTest::keyClick(value, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!search->stepRunning(), 20000);
+        QCOMPARE(FindControl<QLabel>(search, "Results")->text(), QStringLiteral("2"));
+
+        const QString out = qEnvironmentVariable("TRAWLER_SCREENSHOTS");
+        const char* names[] = {"hook", "search", "results", "memory-editor", "cheat"};
+        for (int i = 0; i < MainWindow::kPageCount; ++i) {
+            window.tabs()->setCurrentIndex(i);
+            QTest::qWait(50);
+            const QImage shot = window.grab().toImage();
+            QVERIFY(DistinctColours(shot, 3) > 4);
+            if (!out.isEmpty()) {
+                const QString file = QDir(out).filePath(QStringLiteral("%1.png").arg(names[i]));
+                QVERIFY2(shot.save(file), qPrintable(file));
+            }
+        }
+        QVERIFY2(dialogs.shown.empty(), dialogs.lastText().c_str());
     }
 
     void hexViewsTakeTheDefaultFont() {

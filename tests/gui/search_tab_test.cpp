@@ -29,6 +29,7 @@
 #include "core/platform/fake_process_memory.h"
 #include "core/platform/linux_process_memory.h"
 #include "core/platform/scripted_dialogs.h"
+#include "core/search/results_list.h"
 #include "core/search/search_file.h"
 #include "core/settings/settings_file.h"
 #include "gui/app_state.h"
@@ -232,9 +233,11 @@ class SearchTabTest : public QObject {
         QVERIFY(hookPageDisabled);
         QVERIFY(g.window->page(0)->isEnabled());
 
+        // Enter in the value box searches as the button does.
         QVERIFY(target.send("lose").endsWith("ok\n"));
         g.type("Value1", QStringLiteral("2"));
-        g.click("Search");
+        QTest::keyClick(g.get<QLineEdit>("Value1"), Qt::Key_Return);
+        QVERIFY(g.tab()->stepRunning() || g.compareTo().size() == 3);
         QVERIFY(g.stepEnds());
         QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1", "Search 2"}));
         QCOMPARE(g.counter(), QStringLiteral("1"));
@@ -687,6 +690,39 @@ class SearchTabTest : public QObject {
         QCOMPARE(box->maxLength(), 31);
         QVERIFY(g.choose("SearchSize", QStringLiteral("16-Bit (2 Bytes)")));
         QCOMPARE(box->maxLength(), 4);
+    }
+
+    // A search typed as floats leaves the Results page showing floats, not bit patterns.
+    void aFloatSearchShowsFloatResults() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid());
+        QVERIFY(g.state->Settings.ResViewMenuId != IDM_VIEW_FLOAT);
+        g.menu(CodeSearchTab::IDM_FLOAT);
+        auto* sizes = g.get<QComboBox>("SearchSize");
+        QVERIFY(g.choose("SearchSize", sizes->itemText(sizes->findData(4))));
+        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+        g.type("Value1", QStringLiteral("100"));  // the game's health
+        QTest::keyClick(g.get<QLineEdit>("Value1"), Qt::Key_Return);
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.dialogs.lastText(), std::string());
+        QCOMPARE(g.state->Settings.ResViewMenuId, std::uint32_t{IDM_VIEW_FLOAT});
+    }
+
+    // Tab moves on from the options table instead of walking its cells.
+    void tabLeavesTheOptionsTable() {
+        Gui g;
+        QVERIFY(QTest::qWaitForWindowExposed(g.window.get()));
+        auto* table = g.get<QTableWidget>("ExOptions");
+        table->setFocus();
+        table->setCurrentCell(0, 0);
+        QTRY_VERIFY(table->hasFocus());
+        QTest::keyClick(table, Qt::Key_Tab);
+        QVERIFY(!table->hasFocus());
+        QCOMPARE(table->currentRow(), 0);
     }
 
     void optionsMenu() {

@@ -6,11 +6,24 @@
 
 #include "gui/widgets/combo_menu.h"
 #include "gui/widgets/list_view.h"
+#include "gui/widgets/qt_user_dialogs.h"
 
 class WidgetsTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void fileDialogsOfferTheirTypeFirst() {
+        const std::pair<FileKind, const char*> kinds[] = {
+            {FileKind::Preset, "Preset files (*.preset);;All Files (*)"},
+            {FileKind::CodeDatabase, "Code databases (*.db);;All Files (*)"},
+            {FileKind::Dump, "Dumps (*.bin);;All Files (*)"},
+            {FileKind::Any, "All Files (*)"},
+        };
+        for (const auto& [kind, filter] : kinds) {
+            QCOMPARE(FileFilter(kind), QString::fromLatin1(filter));
+        }
+    }
+
     void comboSelectsByItemData() {
         QComboBox box;
         for (const auto& [text, data] : std::initializer_list<std::pair<const char*, int>>{

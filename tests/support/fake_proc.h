@@ -52,7 +52,7 @@ class FakeProc {
         std::error_code ec;
         std::filesystem::remove_all(root_ / relative, ec);
     }
-    // A process's status, namespace link and folder owner as the kernel shows a dumpable one.
+    // A process's status, namespace link and owners as the kernel shows a dumpable one.
     // False when the owner cannot be given (not root).
     bool process(int pid, std::uint32_t uid, std::uint32_t gid, int ppid,
                  const std::string& nspid = {}) const {
@@ -62,7 +62,7 @@ class FakeProc {
                                  u + "\t" + u + "\t" + u + "\nGid:\t" + g + "\t" + g + "\t" + g +
                                  "\t" + g + "\nNSpid:\t" + (nspid.empty() ? id : nspid) + "\n");
         link(id + "/ns/pid", kPidNamespace);
-        return own(id, uid);
+        return own(id, uid) && own(id + "/status", uid);
     }
     bool own(const std::string& relative, std::uint32_t uid) const {
         const auto path = root_ / relative;

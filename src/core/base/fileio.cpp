@@ -200,12 +200,12 @@ int FileExists(const std::string& path) {
     return folder ? 0 : 1;
 }
 
-int DoFileOpen(UserDialogs& dialogs, std::string& path) {
-    return ChooseWith(dialogs.openFile(), path);
+int DoFileOpen(UserDialogs& dialogs, std::string& path, FileKind kind) {
+    return ChooseWith(dialogs.openFile(kind), path);
 }
 
-int DoFileSave(UserDialogs& dialogs, std::string& path) {
-    return ChooseWith(dialogs.saveFile(), path);
+int DoFileSave(UserDialogs& dialogs, std::string& path, FileKind kind) {
+    return ChooseWith(dialogs.saveFile(kind), path);
 }
 
 int BrowseForFolder(UserDialogs& dialogs, std::string& path) {

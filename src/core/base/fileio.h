@@ -19,8 +19,8 @@ int FileExists(const std::string& path);
 
 // The system's file dialogs. Each returns 1 with the chosen path, 0 when cancelled (path is then
 // empty).
-int DoFileOpen(UserDialogs& dialogs, std::string& path);
-int DoFileSave(UserDialogs& dialogs, std::string& path);
+int DoFileOpen(UserDialogs& dialogs, std::string& path, FileKind kind = FileKind::Any);
+int DoFileSave(UserDialogs& dialogs, std::string& path, FileKind kind = FileKind::Any);
 int BrowseForFolder(UserDialogs& dialogs, std::string& path);
 
 // A header file: headerLength header bytes followed directly by the data.

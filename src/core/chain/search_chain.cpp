@@ -208,7 +208,7 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         }
         // A later step lost in a crash costs only itself; a first step replaces the old chain's.
         RamInfo_.DurableDump = number == 1;
-        New.DumpSize = DumpRAM(ram_, session_, RamInfo_);
+        New.DumpSize = DumpRAM(ram_, session_, RamInfo_, nullptr, control.step);
         // A dump that could not be saved has been reported: no step can stand on it.
         if (New.DumpSize == 0 || FileLength(partDump) != static_cast<long long>(New.DumpSize)) {
             dropParts();

@@ -61,7 +61,8 @@ int SaveDBAs(UserDialogs& dialogs, CheatDBData& CheatDB, ConfigData& Settings,
         return 0;
     }
     std::string path;
-    if (DoFileSave(dialogs, path) == 0 || !PathFits(dialogs, Settings, path, "SaveDBAs")) {
+    if (DoFileSave(dialogs, path, FileKind::CodeDatabase) == 0 ||
+        !PathFits(dialogs, Settings, path, "SaveDBAs")) {
         return 0;
     }
     if (SaveCheatDB(dialogs, CheatDB, path) == 0) {

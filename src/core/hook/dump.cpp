@@ -93,7 +93,8 @@ class DumpWriter {
     std::vector<std::uint8_t> buffer_;
 };
 
-std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64_t base) {
+std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64_t base,
+                         const std::function<void()>& perMiB) {
     const Preset& p = session.CurrPreset;
     UserDialogs& dialogs = session.dialogs();
     const auto size = static_cast<std::uint32_t>(WindowDumpSize(p));
@@ -114,8 +115,22 @@ std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64
             ErrorText("Unable to allocate ramdata memory (DumpRAM, 1) -- Error %u", ENOMEM));
         return 0;
     }
-    const IoResult r = session.memory().read(session.pid(), base, RamInfo.NewData.data(), size);
-    if (!r.ok(size)) {
+    // Read a MiB at a time when someone watches, so a large RAM shows its progress.
+    const std::uint32_t chunk = perMiB ? std::uint32_t{1} << 20 : size;
+    IoResult r{0, 0};
+    bool whole = true;
+    for (std::uint32_t done = 0; done < size; done += r.Bytes) {
+        const std::uint32_t want = std::min(chunk, size - done);
+        r = session.memory().read(session.pid(), base + done, RamInfo.NewData.data() + done, want);
+        if (!r.ok(want)) {
+            whole = false;
+            break;
+        }
+        if (perMiB) {
+            perMiB();
+        }
+    }
+    if (!whole) {
         dialogs.error(ErrorText("Unable to dump RAM from process (DumpRAM, 1) -- Error %u",
                                 static_cast<unsigned>(r.Error ? r.Error : EFAULT)));
         RamInfo.NewData = {};
@@ -262,8 +277,8 @@ int FreeRamInfo(RamInfoData& RamInfo) {
     return 0;
 }
 
-std::uint32_t DumpRAM(RamAccess& ram, HookSession& session, RamInfoData& RamInfo,
-                      DumpStats* stats) {
+std::uint32_t DumpRAM(RamAccess& ram, HookSession& session, RamInfoData& RamInfo, DumpStats* stats,
+                      const std::function<void()>& perMiB) {
     UserDialogs& dialogs = session.dialogs();
     const Preset& p = session.CurrPreset;
     if (!session.VerifyHook()) {
@@ -305,5 +320,5 @@ std::uint32_t DumpRAM(RamAccess& ram, HookSession& session, RamInfoData& RamInfo
     if (p.FullProcess == 1) {
         return FullProcessDump(session, RamInfo, counts);
     }
-    return WindowDump(session, RamInfo, base);
+    return WindowDump(session, RamInfo, base, perMiB);
 }

@@ -322,7 +322,8 @@ DoctorCheck CheckSameUser(const SystemView& view, int pid, const FileText& statu
 }
 
 // A process that is not dumpable has its /proc files handed to root, whatever user it runs as;
-// so /proc/PID owned by anyone but its effective user means it is not dumpable.
+// only the /proc/PID folder itself keeps its user. So /proc/PID/status owned by anyone but the
+// process's effective user means it is not dumpable.
 DoctorCheck CheckDumpable(const SystemView& view, int pid, const FileText& status,
                           const std::string& statusPath, const Fixes& fixes) {
     const std::string name = "Dumpable";
@@ -330,13 +331,13 @@ DoctorCheck CheckDumpable(const SystemView& view, int pid, const FileText& statu
         return StatusUnreadable(name, statusPath, status.Error, pid);
     }
     const auto uids = StatusIds(*status.Text, "Uid");
-    const std::string dir = ProcPath(view, pid);
+    const std::string& owned = statusPath;
     struct stat info {};
-    if (!uids || ::stat(dir.c_str(), &info) != 0) {
+    if (!uids || ::stat(owned.c_str(), &info) != 0) {
         const int error = uids ? errno : EINVAL;
         return {name, CheckState::Unknown,
                 "Cannot tell whether process " + std::to_string(pid) + " is dumpable (" +
-                    (uids ? Reason(dir, error) : statusPath + " has no readable Uid line") + ").",
+                    (uids ? Reason(owned, error) : statusPath + " has no readable Uid line") + ").",
                 "Check that process " + std::to_string(pid) +
                     " still runs: press \"Refresh\" and pick it again."};
     }
@@ -345,18 +346,18 @@ DoctorCheck CheckDumpable(const SystemView& view, int pid, const FileText& statu
     const bool cap = HasPtraceCap(view);
     if (info.st_uid == euid && euid != 0) {
         return {name, CheckState::Fine,
-                who + " is dumpable: " + dir + " belongs to its effective user " +
+                who + " is dumpable: " + owned + " belongs to its effective user " +
                     std::to_string(euid) + ".",
                 ""};
     }
     if (info.st_uid == euid) {
         return {name, cap ? CheckState::Fine : CheckState::Unknown,
-                who + " runs as root, so the owner of " + dir +
+                who + " runs as root, so the owner of " + owned +
                     " cannot tell whether it is dumpable" +
                     (cap ? "; CAP_SYS_PTRACE reads it either way." : "."),
                 cap ? "" : Capitalised(fixes.Sudo)};
     }
-    const std::string finding = who + " is not dumpable: " + dir + " belongs to user " +
+    const std::string finding = who + " is not dumpable: " + owned + " belongs to user " +
                                 std::to_string(info.st_uid) + ", not to its effective user " +
                                 std::to_string(euid) +
                                 " (the kernel gives a non-dumpable process's /proc files to root)";

@@ -11,8 +11,10 @@ struct ProcessRow {
     std::string Size;    // working set in megabytes, two decimals
     std::string Handle;  // the process id in decimal
     std::string FullPath;
+    ProcessListing Listing = ProcessListing::Readable;
 };
 
 ProcessRow MakeProcessRow(const ProcessEntry& entry);
-// Every process we can see, in enumeration order.
+// Every process we can see, in enumeration order; those we cannot read say so in their Full
+// Path column.
 std::vector<ProcessRow> ProcessRows(ProcessMemory& memory);

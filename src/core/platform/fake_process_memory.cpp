@@ -46,10 +46,16 @@ std::vector<ProcessEntry> FakeProcessMemory::listProcesses() {
     std::vector<ProcessEntry> entries;
     for (const auto& [pid, p] : Processes) {
         if (p.Alive) {
-            entries.push_back({pid, p.Name, p.Path, 4096});
+            const bool refused = p.AccessError == EPERM || p.AccessError == EACCES;
+            entries.push_back({pid, p.Name, refused ? std::string() : p.Path, 4096,
+                               refused ? ProcessListing::Unreadable : ProcessListing::Readable});
         }
     }
     return entries;
+}
+
+bool FakeProcessMemory::isRunning(int pid) {
+    return live(pid) != nullptr;
 }
 
 std::string FakeProcessMemory::exePath(int pid) {

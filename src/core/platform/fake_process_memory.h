@@ -49,6 +49,7 @@ class FakeProcessMemory : public ProcessMemory {
     std::string exePath(int pid) override;
     int pointerWidth(int pid) override;
     int checkAccess(int pid) override;
+    bool isRunning(int pid) override;
     IoResult read(int pid, std::uint64_t address, void* buffer, std::size_t size) override;
     IoResult write(int pid, std::uint64_t address, const void* buffer, std::size_t size) override;
     std::optional<std::vector<MemoryRegion>> regions(int pid) override;

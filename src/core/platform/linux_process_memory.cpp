@@ -177,12 +177,28 @@ std::vector<ProcessEntry> LinuxProcessMemory::listProcesses() {
             continue;
         }
         const int pid = std::atoi(id.c_str());
-        const std::string exe = ExePath(pid);
-        if (exe.empty()) {
-            continue;  // kernel threads, and processes we may not look at
+        const std::string cmdline = ReadWholeFile("/proc/" + id + "/cmdline");
+        std::error_code linkError;
+        const bool linked =
+            !std::filesystem::read_symlink("/proc/" + id + "/exe", linkError).empty();
+        const std::string exe = linked ? ExePath(pid) : std::string();
+        if (!exe.empty()) {
+            entries.push_back({pid, ProgramName(exe, cmdline), exe, ResidentBytes(pid)});
+            continue;
         }
-        const std::string name = ProgramName(exe, ReadWholeFile("/proc/" + id + "/cmdline"));
-        entries.push_back({pid, name, exe, ResidentBytes(pid)});
+        // Another user's process (or one that turned dumping off) keeps its executable from us
+        // but not its command line: listed by that name, so the user sees why it cannot hook.
+        const bool refused = linkError == std::errc::permission_denied ||
+                             linkError == std::errc::operation_not_permitted;
+        const std::string first = cmdline.substr(0, cmdline.find('\0'));
+        std::string name = refused && !first.empty() ? ProgramName(first, cmdline) : std::string();
+        if (name.empty()) {
+            name = ReadWholeFile("/proc/" + id + "/comm");
+            name = name.substr(0, name.find('\n'));
+        }
+        entries.push_back({pid, name, std::string(), 0,
+                           refused && !cmdline.empty() ? ProcessListing::Unreadable
+                                                       : ProcessListing::NoExecutable});
     }
     std::sort(entries.begin(), entries.end(),
               [](const ProcessEntry& a, const ProcessEntry& b) { return a.Pid < b.Pid; });

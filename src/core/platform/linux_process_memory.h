@@ -2,6 +2,11 @@
 
 #include "core/platform/process_memory.h"
 
+// Whether a process id names a running process, one that has exited but is not yet reaped by
+// its parent (a zombie: its memory is gone), or none at all.
+enum class ProcessLife { Running, Ended, Absent };
+ProcessLife ProcessLifeOf(int pid);
+
 // ProcessMemory over /proc, process_vm_readv/process_vm_writev and /proc/PID/mem.
 class LinuxProcessMemory : public ProcessMemory {
   public:
@@ -10,6 +15,7 @@ class LinuxProcessMemory : public ProcessMemory {
     std::string exePath(int pid) override;
     int pointerWidth(int pid) override;
     int checkAccess(int pid) override;
+    bool isRunning(int pid) override { return ProcessLifeOf(pid) == ProcessLife::Running; }
     IoResult read(int pid, std::uint64_t address, void* buffer, std::size_t size) override;
     IoResult write(int pid, std::uint64_t address, const void* buffer, std::size_t size) override;
     std::optional<std::vector<MemoryRegion>> regions(int pid) override;
@@ -17,10 +23,6 @@ class LinuxProcessMemory : public ProcessMemory {
                const std::string& workingFolder) override;
 };
 
-// Whether a process id names a running process, one that has exited but is not yet reaped by
-// its parent (a zombie: its memory is gone), or none at all.
-enum class ProcessLife { Running, Ended, Absent };
-ProcessLife ProcessLifeOf(int pid);
 // The state letter of a /proc/PID/stat text ('R', 'S', 'Z', ...), 0 when it has none.
 char StatState(const std::string& stat);
 

@@ -9,11 +9,19 @@
 // Another process's memory, as the hook session, RAM access and dumps see it. Addresses are
 // 64-bit; a process is named by its id.
 
+// How much of a process the list could see.
+enum class ProcessListing {
+    Readable,      // its executable is known
+    Unreadable,    // another user's or a protected process: its name only, from its command line
+    NoExecutable,  // a kernel thread or a process on its way out
+};
+
 struct ProcessEntry {
     int Pid;
     std::string Name;          // executable file name; a Windows program's own name under Wine
-    std::string Path;          // full path of that executable
+    std::string Path;          // full path of that executable; empty unless Readable
     std::uint64_t WorkingSet;  // resident bytes
+    ProcessListing Listing = ProcessListing::Readable;
 };
 
 // Protection flags, with the values the region walk tests.
@@ -62,6 +70,9 @@ class ProcessMemory {
     virtual int pointerWidth(int pid) = 0;
     // 0 when we may read and write the process, else the errno that refused it.
     virtual int checkAccess(int pid) = 0;
+    // Whether the process still runs (an ended one not yet reaped does not): a cheap check for
+    // timers.
+    virtual bool isRunning(int pid) = 0;
     virtual IoResult read(int pid, std::uint64_t address, void* buffer, std::size_t size) = 0;
     virtual IoResult write(int pid, std::uint64_t address, const void* buffer,
                            std::size_t size) = 0;

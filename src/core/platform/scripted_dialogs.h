@@ -22,8 +22,15 @@ class ScriptedDialogs : public UserDialogs {
     std::deque<std::optional<std::uint32_t>> keys;   // pressKey
 
     MsgAnswer message(std::string_view caption, std::string_view text, MsgButtons buttons) override;
-    std::optional<std::string> openFile() override { return take(files); }
-    std::optional<std::string> saveFile() override { return take(files); }
+    std::vector<FileKind> fileKinds;  // what each file dialog offered
+    std::optional<std::string> openFile(FileKind kind = FileKind::Any) override {
+        fileKinds.push_back(kind);
+        return take(files);
+    }
+    std::optional<std::string> saveFile(FileKind kind = FileKind::Any) override {
+        fileKinds.push_back(kind);
+        return take(files);
+    }
     std::optional<std::string> browseFolder() override { return take(folders); }
     std::optional<std::uint32_t> pressKey() override { return take(keys); }
 

@@ -10,6 +10,8 @@
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
+// What a file dialog offers first, before all files.
+enum class FileKind { Any, Preset, CodeDatabase, Dump };
 
 class UserDialogs {
   public:
@@ -18,8 +20,8 @@ class UserDialogs {
     virtual MsgAnswer message(std::string_view caption, std::string_view text,
                               MsgButtons buttons = MsgButtons::Ok) = 0;
     // Each returns nothing when the user cancels.
-    virtual std::optional<std::string> openFile() = 0;
-    virtual std::optional<std::string> saveFile() = 0;
+    virtual std::optional<std::string> openFile(FileKind kind = FileKind::Any) = 0;
+    virtual std::optional<std::string> saveFile(FileKind kind = FileKind::Any) = 0;
     virtual std::optional<std::string> browseFolder() = 0;
     // Virtual-key code of the key the user pressed.
     virtual std::optional<std::uint32_t> pressKey() = 0;

@@ -21,6 +21,7 @@
 #include "gui/widgets/dialog_units.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/list_view.h"
+#include "gui/widgets/page_layout.h"
 #include "gui/widgets/qt_text.h"
 
 namespace {
@@ -83,22 +84,19 @@ CheatTab::CheatTab(AppState& state, UserDialogs& dialogs, QWidget* parent)
 CheatTab::~CheatTab() = default;
 
 void CheatTab::buildControls() {
-    const TemplatePlacer place(this);
-    auto group = [&](const char* text, int x, int y, int width, int height) {
-        place(new QGroupBox(QString::fromLatin1(text)), x, y, width, height);
+    auto group = [&](const char* text, QWidget* inside) {
+        auto* g = new QGroupBox(QString::fromLatin1(text));
+        (new QVBoxLayout(g))->addWidget(inside);
+        return g;
     };
 
     header_ = Named(new HeaderMenuBar, "CheatMenuBar");
-    place(header_, 0, 1, 400, 8);
 
-    group("Game Name", 3, 10, 77, 32);
     gameName_ = Named(new QLineEdit, "GameName");
     LimitBytes(gameName_, kNameLimit);
-    place(gameName_, 9, 25, 66, 11);
 
-    group("Code Type", 84, 10, 73, 32);
     codeType_ = Named(new QComboBox, "CodeType");
-    place(codeType_, 88, 25, 65, 12);  // the box itself; the template's height holds its list
+    codeType_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     const std::pair<const char*, int> systems[] = {
         {"PC", SYSTEM_PC},
         {"Nintendo 64", SYSTEM_N64},
@@ -113,7 +111,7 @@ void CheatTab::buildControls() {
     }
 
     codeList_ = Named(new QTableWidget, "CodeList");
-    place(codeList_, 3, 48, 154, 211);
+    codeList_->setMinimumHeight(80);
     MakeReportList(codeList_);
     ListViewAddCol(codeList_, QStringLiteral("Codes"), COL_NAME, 80);
     ListViewAddCol(codeList_, QString(), COL_SLOT, 0);
@@ -123,21 +121,37 @@ void CheatTab::buildControls() {
     codeList_->installEventFilter(this);
     codeList_->viewport()->installEventFilter(this);
 
-    group("Code", 194, 10, 162, 119);
     codeText_ = Named(new QPlainTextEdit, "CodeText");
     codeText_->setFont(FontFromInfo(state_.Defaults.FontInfo));
     codeText_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    place(codeText_, 200, 19, 150, 106);
     LimitBytes(codeText_, kCodeLimit);
     codeText_->installEventFilter(this);
 
-    group("Note(s)", 194, 141, 162, 119);
     notes_ = Named(new QPlainTextEdit, "Notes");
-    place(notes_, 200, 150, 150, 106);
     LimitBytes(notes_, kNotesLimit);
 
     setCode_ = Named(new QPushButton(QStringLiteral("Set Code")), "SetCode");
-    place(setCode_, 260, 132, 36, 11);
+
+    // The code list and the two texts share the room; the texts keep their halves.
+    auto* names = new QGridLayout;
+    names->addWidget(group("Game Name", gameName_), 0, 0);
+    names->addWidget(group("Code Type", codeType_), 0, 1);
+    names->addWidget(codeList_, 1, 0, 1, 2);
+    names->setRowStretch(1, 1);
+    names->setColumnStretch(0, 1);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(group("Code", codeText_), 1);
+    texts->addLayout(Row({nullptr, setCode_, nullptr}));
+    texts->addWidget(group("Note(s)", notes_), 1);
+    auto* columns = new QHBoxLayout;
+    columns->setContentsMargins(4, 0, 4, 4);
+    columns->addLayout(names, 1);
+    columns->addSpacing(DialogUnits(font()).x(30));
+    columns->addLayout(texts, 1);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(header_);
+    page->addLayout(columns, 1);
 
     connect(codeType_, &QComboBox::activated, this, &CheatTab::onCodeType);
     connect(setCode_, &QPushButton::clicked, this, &CheatTab::onSetCode);
@@ -267,7 +281,7 @@ void CheatTab::onOpenDB(bool atStart) {
         }
     } else {
         if (!OfferToSaveDB(dialogs_, *CheatDB, state_.Settings, GameNameText()) ||
-            DoFileOpen(dialogs_, path) == 0 ||
+            DoFileOpen(dialogs_, path, FileKind::CodeDatabase) == 0 ||
             OpenDB(dialogs_, *CheatDB, state_.Settings, path) == 0) {
             return;
         }

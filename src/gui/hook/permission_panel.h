@@ -17,6 +17,11 @@ class PermissionPanel : public QPlainTextEdit {
 
     // Tests point the checks at a fake /proc; otherwise they read this system.
     void setSystemView(const SystemView& view) { view_ = view; }
+    // A new hook attempt begins: the last one's findings go.
+    void Clear() {
+        clear();
+        hide();
+    }
 
   private:
     void onRefused(int pid);

@@ -23,6 +23,7 @@
 #include "gui/widgets/edit_values.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/list_view.h"
+#include "gui/widgets/page_layout.h"
 #include "gui/widgets/qt_text.h"
 
 namespace {
@@ -30,6 +31,7 @@ namespace {
 constexpr int kHexDigits = 8;
 constexpr int kNameLimit = 1023;
 constexpr int kPathLimit = MAX_PATH_LEN - 1;
+constexpr int kLifeCheckMs = 500;
 
 }  // namespace
 
@@ -38,9 +40,12 @@ HookTab::HookTab(AppState& state, UserDialogs& dialogs, GuiHookEvents& events, Q
       state_(state),
       dialogs_(dialogs),
       hook_(*state.Hook),
+      events_(events),
       searchPath_(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "") {
     setObjectName(QStringLiteral("HookTab"));
     HookTimer.setSingleShot(true);
+    lifeTimer_.setInterval(kLifeCheckMs);
+    connect(&lifeTimer_, &QTimer::timeout, this, &HookTab::onLifeTimer);
     connect(&HookTimer, &QTimer::timeout, this, &HookTab::onHookTimer);
     connect(&events, &GuiHookEvents::hooked, this, &HookTab::onHooked);
     connect(&events, &GuiHookEvents::presetReplaced, this, &HookTab::ShowPresetAndHook);
@@ -51,12 +56,7 @@ HookTab::HookTab(AppState& state, UserDialogs& dialogs, GuiHookEvents& events, Q
                             Text(AddressText(base)));
     });
 
-    // In the template's units, as buildControls places them before it narrows the font.
-    const TemplatePlacer place(this);
     buildControls();
-    // Not in the template: why a hook was refused, over the lower half of the process list until
-    // a hook works, since the page has no free room left and the preset controls must stay usable.
-    place(new PermissionPanel(hook_, events), 7, 140, 147, 104);
     ListProcesses();
     fillCombos();
     ShowHookState(QString());
@@ -66,45 +66,44 @@ HookTab::HookTab(AppState& state, UserDialogs& dialogs, GuiHookEvents& events, Q
 }
 
 void HookTab::buildControls() {
-    const TemplatePlacer place(this);
     UseNarrowFont(this);
     const QFont fixed = FontFromInfo(state_.Defaults.FontInfo);
-    auto label = [&](const char* text, int x, int y, int width, int height) {
-        place(new QLabel(QString::fromLatin1(text)), x, y, width, height);
+    auto label = [&](const char* text) { return new QLabel(QString::fromLatin1(text)); };
+    auto button = [&](const char* name, const char* text) {
+        return Named(new QPushButton(QString::fromLatin1(text)), name);
     };
-    auto button = [&](const char* name, const char* text, int x, int y, int width, int height) {
-        auto* b = Named(new QPushButton(QString::fromLatin1(text)), name);
-        place(b, x, y, width, height);
-        return b;
-    };
-    // The template's combo heights include the drop-down list; the box itself is one line.
-    auto combo = [&](const char* name, int x, int y, int width) {
+    auto combo = [&](const char* name) {
         auto* c = Named(new QComboBox, name);
-        place(c, x, y, width, 12);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         return c;
     };
-    auto edit = [&](const char* name, int x, int y, int width, int height, int limit) {
+    auto edit = [&](const char* name, int limit) {
         auto* e = Named(new QLineEdit, name);
         LimitBytes(e, limit);
-        place(e, x, y, width, height);
         return e;
     };
-    auto hexEdit = [&](const char* name, int x, int y, int width, int height) {
-        auto* e = edit(name, x, y, width, height, kHexDigits);
+    auto hexEdit = [&](const char* name) {
+        auto* e = edit(name, kHexDigits);
         e->setFont(fixed);
         InstallHexFilter(e, kHexDigits);
+        FitText(e, QStringLiteral("DDDDDDDD"));
         return e;
     };
 
     processList_ = Named(new QTableWidget, "ProcessList");
-    place(processList_, 7, 24, 147, 219);
     MakeReportList(processList_);
-    processList_->setFont(fixed);
-    ListViewAddCol(processList_, QStringLiteral("Name"), COL_NAME, 256);
-    ListViewAddCol(processList_, QStringLiteral("Size"), COL_SIZE, 96);
-    ListViewAddCol(processList_, QStringLiteral("Handle"), COL_HANDLE, 60);
+    // The page's own narrower face, so name, id and path all show at the first width.
+    const QFontMetrics listMetrics(font());
+    ListViewAddCol(processList_, QStringLiteral("Name"), COL_NAME,
+                   listMetrics.horizontalAdvance(QStringLiteral("trawler-practice")));
+    ListViewAddCol(processList_, QStringLiteral("Size"), COL_SIZE,
+                   listMetrics.horizontalAdvance(QStringLiteral("0000.00 ")));
+    ListViewAddCol(processList_, QStringLiteral("Handle"), COL_HANDLE,
+                   listMetrics.horizontalAdvance(QStringLiteral("Handle  ")));
     ListViewAddCol(processList_, QStringLiteral("Full Path"), COL_PATH, 200);
-    processList_->verticalHeader()->setDefaultSectionSize(QFontMetrics(fixed).height() + 4);
+    processList_->horizontalHeader()->setStretchLastSection(true);
+    processList_->verticalHeader()->setDefaultSectionSize(listMetrics.height() + 4);
+    processList_->setMinimumSize(160, 80);
     // Only the left button hooks: a right click must not hook again.
     processList_->viewport()->installEventFilter(this);
     connect(processList_, &QTableWidget::pressed, this, [this](const QModelIndex& index) {
@@ -113,73 +112,112 @@ void HookTab::buildControls() {
         }
     });
 
-    refresh_ = button("Refresh", "Refresh", 7, 12, 38, 11);
-    launchHook_ = button("LaunchHook", "Launch + Hook", 52, 12, 48, 12);
-    runPreset_ = button("RunPreset", "Run Preset", 106, 12, 48, 12);
+    refresh_ = button("Refresh", "Refresh");
+    launchHook_ = button("LaunchHook", "Launch + Hook");
+    runPreset_ = button("RunPreset", "Run Preset");
+    // Not in the template: finding one process among hundreds, and the ones we need not see.
+    processFilter_ = Named(new QLineEdit, "ProcessFilter");
+    processFilter_->setPlaceholderText(QStringLiteral("Filter by name, id or path"));
+    processFilter_->setClearButtonEnabled(true);
+    showAll_ = Named(new QCheckBox(QStringLiteral("Show all")), "ShowAllProcesses");
+    showAll_->setToolTip(
+        QStringLiteral("Also list processes without an executable (kernel "
+                       "threads)"));
 
-    label("Presets", 184, 28, 39, 11);
-    presets_ = combo("Presets", 226, 27, 117);
-    label("Preset Name", 184, 45, 51, 11);
-    presetName_ = edit("PresetName", 241, 45, 102, 11, kNameLimit);
-    label("Hook Type", 184, 61, 51, 11);
+    presets_ = combo("Presets");
+    presets_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    presets_->setMinimumContentsLength(20);
+    presetName_ = edit("PresetName", kNameLimit);
     hookProcess_ = Named(new QRadioButton(QStringLiteral("Process")), "HookProcess");
-    place(hookProcess_, 243, 61, 41, 11);
     hookFile_ = Named(new QRadioButton(QStringLiteral("File")), "HookFile");
-    place(hookFile_, 295, 61, 48, 12);
     hookType_ = new QButtonGroup(this);
     hookType_->addButton(hookProcess_);
     hookType_->addButton(hookFile_);
-    label("Program Path", 184, 78, 51, 11);
-    programPath_ = edit("ProgramPath", 241, 78, 83, 12, kPathLimit);
-    set_ = button("SetPath", "Set", 324, 78, 20, 12);
-    label("Process Name", 184, 94, 51, 11);
-    processName_ = edit("ProcessName", 241, 93, 102, 11, kNameLimit);
-    label("RAM Start", 184, 109, 51, 11);
-    ramStart_ = hexEdit("RamStart", 241, 108, 45, 11);
+    programPath_ = edit("ProgramPath", kPathLimit);
+    set_ = button("SetPath", "Set");
+    set_->setMaximumWidth(set_->minimumSizeHint().width() + 8);
+    processName_ = edit("ProcessName", kNameLimit);
+    ramStart_ = hexEdit("RamStart");
     // Takes a whole 64-bit address, so one pasted from a 64-bit emulator is refused with a
     // word why rather than cut to its first 8 digits.
     LimitBytes(ramStart_, 16);
     InstallHexFilter(ramStart_, 16);
-    ramStartType_ = combo("RamStartType", 292, 108, 51);
-    label("RAM Size (hex)", 184, 124, 51, 11);
-    ramSize_ = hexEdit("RamSize", 241, 124, 45, 11);
+    FitText(ramStart_, QStringLiteral("DDDDDDDDDDDD"));
+    ramStartType_ = combo("RamStartType");
+    ramSize_ = hexEdit("RamSize");
     fullProcess_ = Named(new QCheckBox(QStringLiteral("Full Process")), "FullProcess");
-    place(fullProcess_, 292, 124, 51, 12);
-    label("Byte Order", 184, 139, 51, 11);
-    byteOrder_ = combo("ByteOrder", 241, 139, 102);
-    label("Auto Find EXE", 184, 156, 51, 11);
-    autoFind_ = combo("AutoFindExe", 241, 156, 102);
-    label("Search Access", 184, 171, 51, 12);
-    searchAccess_ = combo("SearchAccess", 241, 171, 102);
-    label("Game System", 184, 186, 51, 12);
-    gameSystem_ = combo("GameSystem", 241, 184, 102);
-    label("Code/Entry Offset (NDS Only)", 184, 199, 98, 12);
-    ndsOffset_ = hexEdit("NdsOffset", 277, 199, 45, 12);
+    byteOrder_ = combo("ByteOrder");
+    autoFind_ = combo("AutoFindExe");
+    searchAccess_ = combo("SearchAccess");
+    gameSystem_ = combo("GameSystem");
+    ndsOffset_ = hexEdit("NdsOffset");
     ndsOffset_->setText(QStringLiteral("0"));
 
-    auto* add = button("AddPreset", "Add Preset", 184, 214, 48, 12);
-    auto* update = button("UpdatePreset", "Update Preset", 240, 214, 48, 12);
-    auto* remove = button("DeletePreset", "Delete Preset", 295, 214, 48, 12);
-    auto* exportPreset = button("ExportPreset", "Export Preset", 184, 232, 48, 12);
-    auto* importPreset = button("ImportPreset", "Import Preset", 240, 232, 48, 12);
-    auto* resetAll = button("ResetAll", "Reset ALL", 295, 232, 48, 12);
+    auto* add = button("AddPreset", "Add Preset");
+    auto* update = button("UpdatePreset", "Update Preset");
+    auto* remove = button("DeletePreset", "Delete Preset");
+    auto* exportPreset = button("ExportPreset", "Export Preset");
+    auto* importPreset = button("ImportPreset", "Import Preset");
+    auto* resetAll = button("ResetAll", "Reset ALL");
 
     // Not in the template: where 64-bit emulators keep their RAM, and finding it.
-    label("RAM Path", 184, 249, 35, 11);
-    ramPath_ = edit("RamPath", 218, 248, 64, 11, 1024);
+    ramPath_ = edit("RamPath", 1024);
     ramPath_->setFont(fixed);
+    FitText(ramPath_, QStringLiteral("[libmgba.so+0x4018]+0x0"));
     ramPath_->setToolTip(QStringLiteral(
         "Module + Offset: module+offset, e.g. libcore.so+4018 (<executable> for the program "
         "itself).\nPointer Path: [[module+offset]+offset]+offset, through a pointer at each "
         "level."));
-    auto* findPaths = button("FindPointerPaths", "Find pointer paths", 284, 247, 59, 12);
+    auto* findPaths = button("FindPointerPaths", "Find pointer paths");
 
     // Not in the template: where the user looks for what is hooked.
     hookState_ = Named(new QLabel, "HookState");
     hookState_->setWordWrap(true);
-    place(hookState_, 7, 247, 147, 20);
+    hookState_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    // The process list on the left takes the room; the preset form keeps its rows together.
+    auto* left = new QVBoxLayout;
+    left->addLayout(Row({refresh_, launchHook_, runPreset_}));
+    left->addLayout(Row({processFilter_, showAll_}));
+    left->addWidget(processList_, 3);
+    // Not in the template: why a hook was refused, under the list until a hook works.
+    doctor_ = new PermissionPanel(hook_, events_);
+    left->addWidget(doctor_, 2);
+    left->addWidget(hookState_);
+
+    auto* grid = new QGridLayout;
+    FormGrid form(grid);
+    form.add(label("Presets"), presets_);
+    form.add(label("Preset Name"), presetName_);
+    form.add(label("Hook Type"), Row({hookProcess_, hookFile_, nullptr}));
+    form.add(label("Program Path"), Row({programPath_, set_}));
+    form.add(label("Process Name"), processName_);
+    form.add(label("RAM Start"), Row({ramStart_, ramStartType_}));
+    form.add(label("RAM Size (hex)"), Row({ramSize_, fullProcess_}));
+    form.add(label("Byte Order"), byteOrder_);
+    form.add(label("Auto Find EXE"), autoFind_);
+    form.add(label("Search Access"), searchAccess_);
+    form.add(label("Game System"), gameSystem_);
+    form.span(Row({label("Code/Entry Offset (NDS Only)"), ndsOffset_, nullptr}));
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(add, 0, 0);
+    buttons->addWidget(update, 0, 1);
+    buttons->addWidget(remove, 0, 2);
+    buttons->addWidget(exportPreset, 1, 0);
+    buttons->addWidget(importPreset, 1, 1);
+    buttons->addWidget(resetAll, 1, 2);
+    form.span(buttons);
+    form.add(label("RAM Path"), Row({ramPath_, findPaths}));
+    grid->setRowStretch(form.row(), 1);
+
+    auto* page = new QHBoxLayout(this);
+    page->addLayout(left, 1);
+    page->addSpacing(DialogUnits(font()).x(12));
+    page->addLayout(grid, 0);
 
     connect(refresh_, &QPushButton::clicked, this, [this] { ListProcesses(); });
+    connect(processFilter_, &QLineEdit::textChanged, this, &HookTab::FilterProcesses);
+    connect(showAll_, &QCheckBox::toggled, this, &HookTab::FilterProcesses);
     connect(launchHook_, &QPushButton::clicked, this, &HookTab::onLaunchHook);
     connect(runPreset_, &QPushButton::clicked, this, &HookTab::onRunPreset);
     connect(presets_, &QComboBox::activated, this, &HookTab::onPresetSelected);
@@ -277,14 +315,13 @@ void HookTab::ReadControls() {
 
 void HookTab::ShowPresetAndHook() {
     ShowPreset();
+    endedNote_.clear();
+    matchNote_.clear();
     if (hook_.HookedProcess.hProcess != 0) {
         hook_.ResetHook();
     }
     ListProcesses();
-    if (const std::uint32_t pid =
-            SearchProcList(std::string(FieldText(state_.Settings.CurrPreset.ProcessName)))) {
-        HookProcess(pid);
-    }
+    HookByName(std::string(FieldText(state_.Settings.CurrPreset.ProcessName)));
 }
 
 void HookTab::ShowPreset() {
@@ -328,20 +365,79 @@ int HookTab::ListProcesses() {
     processList_->setRowCount(0);
     const std::vector<ProcessRow> rows = ProcessRows(hook_.memory());
     for (const ProcessRow& row : rows) {
-        ListViewAddRow(processList_,
-                       {Text(row.Name), Text(row.Size), Text(row.Handle), Text(row.FullPath)});
+        const int at = ListViewAddRow(
+            processList_, {Text(row.Name), Text(row.Size), Text(row.Handle), Text(row.FullPath)});
+        processList_->item(at, COL_NAME)->setData(Qt::UserRole, static_cast<int>(row.Listing));
+        if (row.Listing != ProcessListing::Readable) {
+            for (int column = 0; column < processList_->columnCount(); ++column) {
+                if (QTableWidgetItem* item = processList_->item(at, column)) {
+                    item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+                }
+            }
+        }
     }
+    FilterProcesses();
     return rows.empty() ? 1 : 0;
 }
 
-std::uint32_t HookTab::SearchProcList(const std::string& name) const {
+ProcessListing HookTab::RowListing(int row) const {
+    const QTableWidgetItem* item = processList_->item(row, COL_NAME);
+    return item != nullptr ? static_cast<ProcessListing>(item->data(Qt::UserRole).toInt())
+                           : ProcessListing::NoExecutable;
+}
+
+void HookTab::FilterProcesses() {
+    const QString wanted = processFilter_->text().trimmed();
     for (int row = 0; row < processList_->rowCount(); ++row) {
-        if (StringCompareCI(ListViewGetText(processList_, row, COL_NAME).substr(0, 499), name) ==
-            0) {
-            return static_cast<std::uint32_t>(ListViewGetDec(processList_, row, COL_HANDLE));
+        bool shown = showAll_->isChecked() || RowListing(row) != ProcessListing::NoExecutable;
+        if (shown && !wanted.isEmpty()) {
+            shown = false;
+            for (int column : {COL_NAME, COL_HANDLE, COL_PATH}) {
+                const QTableWidgetItem* item = processList_->item(row, column);
+                shown = shown ||
+                        (item != nullptr && item->text().contains(wanted, Qt::CaseInsensitive));
+            }
+        }
+        processList_->setRowHidden(row, !shown);
+    }
+}
+
+std::vector<std::uint32_t> HookTab::MatchingProcesses(const std::string& name) const {
+    std::vector<std::uint32_t> found;
+    for (int row = 0; row < processList_->rowCount(); ++row) {
+        if (RowListing(row) != ProcessListing::NoExecutable &&
+            StringCompareCI(ListViewGetText(processList_, row, COL_NAME).substr(0, 499), name) ==
+                0) {
+            found.push_back(
+                static_cast<std::uint32_t>(ListViewGetDec(processList_, row, COL_HANDLE)));
         }
     }
-    return 0;
+    return found;
+}
+
+std::uint32_t HookTab::SearchProcList(const std::string& name) const {
+    const std::vector<std::uint32_t> found = MatchingProcesses(name);
+    return found.empty() ? 0 : found.front();
+}
+
+void HookTab::HookByName(const std::string& name) {
+    const std::vector<std::uint32_t> found = MatchingProcesses(name);
+    if (found.empty()) {
+        return;
+    }
+    HookProcess(found.front());
+    // Never a silent choice between two games: the status line names them all.
+    if (found.size() > 1) {
+        QStringList ids;
+        for (std::uint32_t pid : found) {
+            ids << QString::number(pid);
+        }
+        matchNote_ = QStringLiteral("%1 processes named %2 (%3): hooked %4; pick a row to choose")
+                         .arg(found.size())
+                         .arg(Text(name), ids.join(QStringLiteral(", ")))
+                         .arg(found.front());
+        ShowHookState(window() != nullptr ? window()->windowTitle() : QString());
+    }
 }
 
 void HookTab::hideEvent(QHideEvent* event) {
@@ -385,9 +481,8 @@ void HookTab::onHookTimer() {
         return;
     }
     ListProcesses();
-    const std::string name(FieldText(state_.Settings.CurrPreset.ProcessName));
-    if (const std::uint32_t pid = SearchProcList(name)) {
-        HookProcess(pid);
+    HookByName(std::string(FieldText(state_.Settings.CurrPreset.ProcessName)));
+    if (hook_.HookedProcess.hProcess != 0) {
         return;
     }
     const int interval = ComboSelData(autoFind_);
@@ -411,6 +506,10 @@ void HookTab::onProcessPressed(int row) {
 }
 
 void HookTab::HookProcess(std::uint32_t pid) {
+    // Whatever an earlier attempt found out no longer holds.
+    matchNote_.clear();
+    endedNote_.clear();
+    doctor_->Clear();
     if (hook_.HookedProcess.hProcess != 0) {
         hook_.ResetHook();
     }
@@ -492,6 +591,9 @@ void HookTab::onSet() {
 }
 
 void HookTab::Launch(const std::string& program) {
+    matchNote_.clear();
+    endedNote_.clear();
+    doctor_->Clear();
     if (hook_.HookedProcess.hProcess != 0) {
         hook_.ResetHook();
     }
@@ -548,15 +650,16 @@ void HookTab::onResetAll() {
 void HookTab::onExportPreset() {
     ReadControls();
     std::string path;
-    if (DoFileSave(dialogs_, path) != 0) {
+    if (DoFileSave(dialogs_, path, FileKind::Preset) != 0) {
         ExportPreset(dialogs_, state_.Settings.CurrPreset, path, &state_.SettingsExt.CurrPreset);
     }
 }
 
 void HookTab::onImportPreset() {
     std::string path;
-    if (DoFileOpen(dialogs_, path) != 0 && ImportPreset(dialogs_, state_.Settings.CurrPreset, path,
-                                                        &state_.SettingsExt.CurrPreset) != 0) {
+    if (DoFileOpen(dialogs_, path, FileKind::Preset) != 0 &&
+        ImportPreset(dialogs_, state_.Settings.CurrPreset, path, &state_.SettingsExt.CurrPreset) !=
+            0) {
         ShowPresetAndHook();
     }
 }
@@ -583,11 +686,31 @@ void HookTab::onHooked(const QString& title, const QString& processName) {
 void HookTab::ShowHookState(const QString& title) {
     const HookedProcessInfo& hooked = hook_.HookedProcess;
     if (hooked.hProcess == 0) {
-        hookState_->setText(QStringLiteral("Not hooked"));
+        lifeTimer_.stop();
+        hookState_->setText(endedNote_.isEmpty() ? QStringLiteral("Not hooked") : endedNote_);
         return;
     }
+    lifeTimer_.start();
     const QString prefix = QString::fromLatin1(APP_TITLE) + QStringLiteral(" - ");
-    const QString name = title.startsWith(prefix) ? title.mid(prefix.size()) : QString();
-    hookState_->setText(
-        QStringLiteral("Hooked: %1 (process %2)").arg(name).arg(hooked.dwProcessId));
+    hookedName_ = title.startsWith(prefix) ? title.mid(prefix.size()) : QString();
+    const QString state =
+        QStringLiteral("Hooked: %1 (process %2)").arg(hookedName_).arg(hooked.dwProcessId);
+    hookState_->setText(matchNote_.isEmpty() ? state : state + QStringLiteral("\n") + matchNote_);
+}
+
+void HookTab::onLifeTimer() {
+    const HookedProcessInfo& hooked = hook_.HookedProcess;
+    if (hooked.hProcess == 0 || hook_.memory().isRunning(static_cast<int>(hooked.hProcess))) {
+        return;
+    }
+    // The title and this line must not go on naming a game that is gone.
+    endedNote_ = QStringLiteral(
+                     "Not hooked: %1 (process %2) ended. Start it again, or pick "
+                     "another process.")
+                     .arg(hookedName_)
+                     .arg(hooked.dwProcessId);
+    matchNote_.clear();
+    hook_.ResetHook();
+    ListProcesses();
+    emit hookedProcessEnded(hookedName_);
 }

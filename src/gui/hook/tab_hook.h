@@ -11,6 +11,9 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "core/platform/process_memory.h"
 
 struct AppState;
 class QButtonGroup;
@@ -18,6 +21,7 @@ class UserDialogs;
 class GuiHookEvents;
 class HookSession;
 class PointerPathsDialog;
+class PermissionPanel;
 
 // The "Hook" page: the running processes, the working preset field by field, the preset store,
 // and hooking the emulator at once, by a click, or by polling ("Auto Find EXE").
@@ -40,12 +44,18 @@ class HookTab : public QWidget {
     int ListProcesses();
     // Id of the first listed process of that name, ignoring case; 0 for none.
     std::uint32_t SearchProcList(const std::string& name) const;
+    // Every listed process of that name (kernel threads aside), in list order.
+    std::vector<std::uint32_t> MatchingProcesses(const std::string& name) const;
 
     // Stops "Auto Find EXE" polling, as closing the program does.
     void StopHookTimer() { HookTimer.stop(); }
 
     // Where the wine program is looked for ("Run Preset" of a Windows program).
     void setProgramSearchPath(const std::string& searchPath) { searchPath_ = searchPath; }
+
+  signals:
+    // The hooked process ended and the hook was let go; its name.
+    void hookedProcessEnded(const QString& name);
 
   protected:
     void hideEvent(QHideEvent* event) override;
@@ -81,17 +91,30 @@ class HookTab : public QWidget {
     void Launch(const std::string& program);
     int SelectedSlot() const;
     void ShowHookState(const QString& title);
+    // Hooks the first listed process of that name and says so when there are more.
+    void HookByName(const std::string& name);
+    void FilterProcesses();
+    ProcessListing RowListing(int row) const;
+    void onLifeTimer();
 
     AppState& state_;
     UserDialogs& dialogs_;
     HookSession& hook_;
+    GuiHookEvents& events_;
     std::string searchPath_;
     QTimer HookTimer;
+    QTimer lifeTimer_;   // notices the hooked process ending
+    QString matchNote_;  // more than one process matched the preset
+    QString endedNote_;  // the hooked process ended
+    QString hookedName_;
+    PermissionPanel* doctor_ = nullptr;
 
     QTableWidget* processList_;
     QPushButton* refresh_;
     QPushButton* launchHook_;
     QPushButton* runPreset_;
+    QLineEdit* processFilter_;
+    QCheckBox* showAll_;
     QComboBox* presets_;
     QLineEdit* presetName_;
     QRadioButton* hookProcess_;

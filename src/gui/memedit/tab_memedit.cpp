@@ -1,6 +1,7 @@
 #include "gui/memedit/tab_memedit.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -73,7 +74,6 @@ void MemoryEditorTab::buildControls() {
 
     header_ = new HeaderMenuBar(this);
     header_->setObjectName(QStringLiteral("MemEditMenuBar"));
-    header_->setGeometry(du.rect(0, 1, 400, 8));
     AddHeaderItem(header_, 80, QStringLiteral("File"));
     AddHeaderItem(header_, 80, QStringLiteral("View"));
     MenuAddItem(header_->menu(0), ID_SAVE_DUMP, QStringLiteral("Save Dump"))->setCheckable(false);
@@ -85,17 +85,14 @@ void MemoryEditorTab::buildControls() {
     MenuAddItem(header_->menu(1), ID_BYTESWAPPED, QStringLiteral("Byteswapped"));
     connect(header_, &HeaderMenuBar::commandChosen, this, &MemoryEditorTab::onCommand);
 
-    // The scroll bar sits inside the view's rectangle, as a list view's own would.
-    const QRect area = du.rect(1, 13, 399, 262);
+    // The scroll bar sits beside the rows, as a list view's own would.
     scroll_ = new QScrollBar(Qt::Vertical, this);
     scroll_->setObjectName(QStringLiteral("MemScroll"));
-    const int barWidth = scroll_->sizeHint().width();
-    scroll_->setGeometry(area.right() - barWidth + 1, area.top(), barWidth, area.height());
     connect(scroll_, &QScrollBar::valueChanged, this, &MemoryEditorTab::onScrollBar);
 
     list_ = new QTableWidget(this);
     list_->setObjectName(QStringLiteral("MemData"));
-    list_->setGeometry(area.adjusted(0, 0, -barWidth, 0));
+    list_->setMinimumSize(du.size(120, 60));
     MakeReportList(list_);
     list_->setFont(fixed);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -111,12 +108,22 @@ void MemoryEditorTab::buildControls() {
 
     editor_ = new QLineEdit(this);
     editor_->setObjectName(QStringLiteral("MemEditBox"));
-    editor_->setGeometry(du.rect(11, 33, 51, 10));
+    editor_->setGeometry(du.rect(11, 33, 51, 10));  // laid over a cell when it opens
     editor_->setFont(fixed);
     editor_->setMaxLength(kEditorDigits);
     InstallHexFilter(editor_, kEditorDigits);
     editor_->installEventFilter(this);
     editor_->hide();
+
+    auto* rows = new QHBoxLayout;
+    rows->setSpacing(0);
+    rows->addWidget(list_);
+    rows->addWidget(scroll_);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(du.x(1), 0, 0, 0);
+    page->setSpacing(du.y(2));
+    page->addWidget(header_);
+    page->addLayout(rows, 1);
 }
 
 int MemoryEditorTab::PageRows() const {
@@ -242,7 +249,7 @@ void MemoryEditorTab::onCommand(int id) {
 }
 
 void MemoryEditorTab::onSaveDump() {
-    const std::optional<std::string> path = dialogs_.saveFile();
+    const std::optional<std::string> path = dialogs_.saveFile(FileKind::Dump);
     if (!path) {
         return;
     }

@@ -24,6 +24,7 @@
 #include "gui/widgets/edit_values.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/list_view.h"
+#include "gui/widgets/page_layout.h"
 #include "gui/widgets/qt_text.h"
 
 namespace {
@@ -71,21 +72,15 @@ SearchResultsTab::SearchResultsTab(AppState& state, UserDialogs& dialogs, QWidge
 SearchResultsTab::~SearchResultsTab() = default;
 
 void SearchResultsTab::buildControls() {
-    const TemplatePlacer place(this);
     UseNarrowFont(this);
     const QFont fixed = FontFromInfo(state_.Defaults.FontInfo);
-    auto label = [&](const char* text, int x, int y, int width, int height) {
-        place(new QLabel(QString::fromLatin1(text)), x, y, width, height);
-    };
-    auto button = [&](const char* text, int x, int y, int width, int height) {
-        auto* b = Named(new QPushButton(QString::fromLatin1(text)), text);
-        place(b, x, y, width, height);
-        return b;
+    auto label = [&](const char* text) { return new QLabel(QString::fromLatin1(text)); };
+    auto button = [&](const char* text) {
+        return Named(new QPushButton(QString::fromLatin1(text)), text);
     };
 
-    place(Named(new QGroupBox(QStringLiteral("Results")), "ResultsFrame"), 3, 12, 251, 257);
     resList_ = Named(new QTableWidget, "ResultsList");
-    place(resList_, 7, 19, 238, 245);
+    resList_->setMinimumSize(120, 100);
     MakeReportList(resList_);
     resList_->setFont(fixed);
     // The list never holds more than a page; the bar beside it pages through the results.
@@ -95,18 +90,16 @@ void SearchResultsTab::buildControls() {
     resList_->installEventFilter(this);
     resList_->viewport()->installEventFilter(this);
     resScroll_ = Named(new QScrollBar(Qt::Vertical), "ResultsScrollBar");
-    place(resScroll_, 246, 19, 6, 245);
     resScroll_->setRange(0, 0);
     connect(resScroll_, &QScrollBar::actionTriggered, this, &SearchResultsTab::onScrollAction);
 
-    place(Named(new QGroupBox(QStringLiteral("Active Codes")), "ActiveCodesFrame"), 260, 12, 127,
-          197);
     codeList_ = Named(new QTableWidget, "ActiveCodes");
-    place(codeList_, 264, 19, 119, 185);
+    codeList_->setMinimumHeight(60);
     MakeReportList(codeList_);
     codeList_->setFont(fixed);
     ListViewAddCol(codeList_, QStringLiteral("Address"), CODE_ADDRESS, 112);
-    ListViewAddCol(codeList_, QStringLiteral("Value"), CODE_VALUE, 128);
+    // The codes' values are typed and shown in hexadecimal, whatever the search's Input Type.
+    ListViewAddCol(codeList_, QStringLiteral("Value (hex)"), CODE_VALUE, 128);
     ListViewAddCol(codeList_, QStringLiteral("Size"), CODE_SIZE, 48);
     codeList_->horizontalHeader()->setStretchLastSection(true);
     codeEditor_ = new CellEditor(codeList_);
@@ -115,19 +108,17 @@ void SearchResultsTab::buildControls() {
             &SearchResultsTab::onCodeDoubleClicked);
     connect(codeEditor_, &CellEditor::stored, this, &SearchResultsTab::onCodeEdited);
 
-    label("Address", 262, 217, 36, 11);
     address_ = Named(new QLineEdit, "CodeAddress");
-    place(address_, 262, 226, 36, 11);
     address_->setFont(fixed);
     InstallHexFilter(address_, ADDRESS_DIGITS);
-    label("Value", 301, 217, 41, 11);
+    FitText(address_, QString(ADDRESS_DIGITS, QLatin1Char('D')));
     value_ = Named(new QLineEdit, "CodeValue");
-    place(value_, 301, 226, 41, 11);
     value_->setFont(fixed);
-    label("Size", 344, 217, 41, 8);
+    value_->setPlaceholderText(QStringLiteral("hex"));
+    value_->setToolTip(QStringLiteral("Hexadecimal: type 63 for 99."));
+    FitText(value_, QStringLiteral("DDDDDDDD"));
     size_ = Named(new QComboBox, "CodeSize");
-    // The template's height includes the drop-down list; the box itself is one line.
-    place(size_, 344, 226, 41, 12);
+    size_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ComboAddItem(size_, QStringLiteral("8-Bit (1 Byte)"), 1);
     ComboAddItem(size_, QStringLiteral("16-Bit (2 Bytes)"), 2);
     ComboAddItem(size_, QStringLiteral("32-Bit (4 Bytes)"), 4);
@@ -137,25 +128,69 @@ void SearchResultsTab::buildControls() {
     setValueLimit(kValueDigits);
     connect(size_, &QComboBox::activated, this, &SearchResultsTab::onSizeChosen);
 
-    connect(button("Add", 264, 244, 37, 10), &QPushButton::clicked, this, &SearchResultsTab::onAdd);
-    connect(button("Delete", 304, 244, 37, 10), &QPushButton::clicked, this,
-            &SearchResultsTab::onDelete);
-    connect(button("Clear All", 345, 244, 37, 22), &QPushButton::clicked, this, [this] {
+    auto* add = button("Add");
+    auto* remove = button("Delete");
+    auto* clearAll = button("Clear All");
+    auto* allOn = button("All On");
+    auto* allOff = button("All Off");
+    connect(add, &QPushButton::clicked, this, &SearchResultsTab::onAdd);
+    connect(remove, &QPushButton::clicked, this, &SearchResultsTab::onDelete);
+    connect(clearAll, &QPushButton::clicked, this, [this] {
         codeEditor_->End(0);
         codes_.ClearAll();
         ShowCodes();
     });
-    connect(button("All On", 264, 256, 37, 10), &QPushButton::clicked, this, [this] {
+    connect(allOn, &QPushButton::clicked, this, [this] {
         codes_.SetAll(true);
         ShowCodes();
     });
-    connect(button("All Off", 304, 256, 37, 10), &QPushButton::clicked, this, [this] {
+    connect(allOff, &QPushButton::clicked, this, [this] {
         codes_.SetAll(false);
         ShowCodes();
     });
 
     header_ = Named(new HeaderMenuBar, "ResultsMenuBar");
-    place(header_, 0, 1, 400, 8);
+
+    // The results list takes the room; the active codes keep their fields under their list.
+    auto* resultsFrame = Named(new QGroupBox(QStringLiteral("Results")), "ResultsFrame");
+    auto* results = new QHBoxLayout(resultsFrame);
+    results->setSpacing(0);
+    results->addWidget(resList_);
+    results->addWidget(resScroll_);
+    auto* codesFrame = Named(new QGroupBox(QStringLiteral("Active Codes")), "ActiveCodesFrame");
+    codesNote_ = Named(new QLabel, "ActiveCodesNote");
+    codesNote_->setWordWrap(true);
+    codesNote_->hide();
+    auto* codesBox = new QVBoxLayout(codesFrame);
+    codesBox->addWidget(codeList_);
+    codesBox->addWidget(codesNote_);
+    auto* fields = new QGridLayout;
+    fields->addWidget(label("Address"), 0, 0);
+    fields->addWidget(label("Value (hex)"), 0, 1);
+    fields->addWidget(label("Size"), 0, 2);
+    fields->addWidget(address_, 1, 0);
+    fields->addWidget(value_, 1, 1);
+    fields->addWidget(size_, 1, 2);
+    fields->addWidget(add, 2, 0);
+    fields->addWidget(remove, 2, 1);
+    fields->addWidget(clearAll, 2, 2, 2, 1);
+    clearAll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    fields->addWidget(allOn, 3, 0);
+    fields->addWidget(allOff, 3, 1);
+    auto* codes = new QVBoxLayout;
+    codes->addWidget(codesFrame, 1);
+    codes->addLayout(fields);
+
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(resultsFrame, 3);
+    columns->addLayout(codes, 2);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(header_);
+    auto* framed = new QVBoxLayout;
+    framed->setContentsMargins(4, 0, 4, 4);
+    framed->addLayout(columns);
+    page->addLayout(framed, 1);
 }
 
 QAction* SearchResultsTab::addCommand(QMenu* menu, int id, const QString& text) {
@@ -350,6 +385,11 @@ void SearchResultsTab::onScrollAction(int action) {
 }
 
 bool SearchResultsTab::eventFilter(QObject* watched, QEvent* event) {
+    // A taller or shorter list shows more or fewer rows of the same place.
+    if (watched == resList_ && event->type() == QEvent::Resize && results_.loaded()) {
+        resScroll_->setPageStep(rowsPerPage());
+        CurrResNum_ = ShowResPage(CurrResNum_);
+    }
     if (watched == resList_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         return onResultsKey(key->key(), (key->modifiers() & Qt::ControlModifier) != 0);
@@ -506,9 +546,26 @@ void SearchResultsTab::startTimerIfAdded(bool appended) {
 void SearchResultsTab::onResWriteTimer() {
     ResWriteTimer.stop();
     bool more = false;
+    const auto enabled = [this] {
+        return std::count_if(codes_.Rows().begin(), codes_.Rows().end(),
+                             [](const ActiveCode& code) { return code.Enabled; });
+    };
+    const auto before = enabled();
     {
         RamAccess::OneCheck check(*state_.Ram);
         more = codes_.Tick(*state_.Ram, state_.Settings.CurrPreset);
+    }
+    // Codes that turn themselves off say why, rather than unticking in silence.
+    if (before > 0 && enabled() == 0) {
+        const auto pid = static_cast<int>(state_.Hook->HookedProcess.hProcess);
+        codesNote_->setText(
+            pid == 0 || !state_.Hook->memory().isRunning(pid)
+                ? QStringLiteral("Active codes stopped: the hooked process ended or was let go. "
+                                 "Hook it again, then tick them.")
+                : QStringLiteral("Active codes stopped: a write to the hooked process failed."));
+        codesNote_->show();
+    } else if (enabled() > 0) {
+        codesNote_->hide();
     }
     ShowCodes();
     if (more && state_.Settings.ResWriteRate != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -29,6 +30,8 @@ class SearchResultsTab : public QWidget {
 
     SearchResultsTab(AppState& state, UserDialogs& dialogs, QWidget* parent = nullptr);
     ~SearchResultsTab() override;
+    // Chooses "View" "Float/Double", as after a search typed as floats.
+    void ShowAsFloats() { onCommand(IDM_VIEW_FLOAT); }
 
     // The number of steps in the chain; the Search page knows it. None until it is set.
     void setStepCount(std::function<unsigned()> steps) { stepCount_ = std::move(steps); }
@@ -94,6 +97,7 @@ class SearchResultsTab : public QWidget {
     QTableWidget* resList_;
     QScrollBar* resScroll_;
     QTableWidget* codeList_;
+    QLabel* codesNote_ = nullptr;  // why the active codes stopped
     CellEditor* codeEditor_;
     QLineEdit* address_;
     QLineEdit* value_;

@@ -21,6 +21,7 @@
 #include "gui/widgets/edit_values.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/list_view.h"
+#include "gui/widgets/page_layout.h"
 #include "gui/widgets/qt_text.h"
 
 namespace {
@@ -93,87 +94,118 @@ CodeSearchTab::~CodeSearchTab() {
 }
 
 void CodeSearchTab::buildControls() {
-    const TemplatePlacer place(this);
     UseNarrowFont(this);
     const QFont listFont = FontFromInfo(state_.Defaults.FontInfo);
-    auto group = [&](const char* text, int x, int y, int width, int height) {
-        place(new QGroupBox(QString::fromLatin1(text)), x, y, width, height);
+    auto group = [&](const char* text, QLayout* inside) {
+        auto* g = new QGroupBox(QString::fromLatin1(text));
+        g->setLayout(inside);
+        return g;
     };
-    auto label = [&](const char* text, int x, int y, int width, int height) {
-        auto* l = new QLabel(QString::fromLatin1(text));
-        place(l, x, y, width, height);
-        return l;
-    };
-    auto button = [&](const char* name, const char* text, int x, int y, int width, int height) {
+    auto label = [&](const char* text) { return new QLabel(QString::fromLatin1(text)); };
+    auto button = [&](const char* name, const char* text) {
         auto* b = Named(new QPushButton(QString::fromLatin1(text)), name);
-        place(b, x, y, width, height);
         stepControls_ << b;
         return b;
     };
-    // The template's combo heights include the drop-down list; the box itself is one line.
-    auto combo = [&](const char* name, int x, int y, int width) {
+    auto quick = [&](const char* name, const char* text) {
+        auto* b = button(name, text);
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("Init")) + 12);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        return b;
+    };
+    auto combo = [&](const char* name) {
         auto* c = Named(new QComboBox, name);
-        place(c, x, y, width, 12);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         stepControls_ << c;
         return c;
     };
-    auto valueBox = [&](const char* name, int x) {
+    auto valueBox = [&](const char* name) {
         auto* e = Named(new QLineEdit, name);
         e->setFont(listFont);
-        place(e, x, 85, 71, 12);
+        FitText(e, QStringLiteral("DDDDDDDDDDDDDDDD"));
         e->setValidator(new ValueBoxFilter(e, [this](const QString& text) {
             // The type is read from the list as it stands, as each keystroke sees it.
             return ValueTextAllowed(text.toStdString(),
                                     static_cast<std::uint32_t>(ComboSelData(types_)),
                                     state_.Settings.InputType);
         }));
+        // Enter in a value box runs the search, as the Search button does.
+        connect(e, &QLineEdit::returnPressed, this, &CodeSearchTab::onSearch);
         return e;
     };
 
-    group("Search Size", 10, 10, 105, 29);
-    group("Compare To", 124, 10, 90, 29);
-    group("Search Type", 10, 43, 204, 59);
-    group("Extended Search Options", 10, 109, 375, 146);
-    group("Search Progress", 247, 67, 104, 26);
+    sizes_ = combo("SearchSize");
+    compareTo_ = combo("CompareTo");
+    compareTo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    compareTo_->setMinimumContentsLength(10);
+    types_ = combo("SearchType");
+    value1_ = valueBox("Value1");
+    auto* dash = label("-");
+    dash->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    value2_ = valueBox("Value2");
 
-    sizes_ = combo("SearchSize", 18, 21, 90);
-    compareTo_ = combo("CompareTo", 132, 21, 75);
-    types_ = combo("SearchType", 18, 64, 189);
-    label("Value(s)", 18, 85, 33, 11);
-    value1_ = valueBox("Value1", 48);
-    label("-", 120, 85, 12, 12)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    value2_ = valueBox("Value2", 135);
-
-    label("Quick:", 66, 51, 21, 11);
-    auto* init = button("QuickInit", "Init", 91, 51, 20, 11);
-    auto* equal = button("QuickEqual", "==", 115, 51, 20, 11);
-    auto* notEqual = button("QuickNotEqual", "!=", 139, 51, 20, 11);
-    auto* greater = button("QuickGreater", ">", 163, 51, 20, 11);
-    auto* less = button("QuickLess", "<", 187, 51, 20, 11);
+    auto* init = quick("QuickInit", "Init");
+    auto* equal = quick("QuickEqual", "==");
+    auto* notEqual = quick("QuickNotEqual", "!=");
+    auto* greater = quick("QuickGreater", ">");
+    auto* less = quick("QuickLess", "<");
 
     exList_ = Named(new QTableWidget, "ExOptions");
-    place(exList_, 18, 120, 360, 131);
     MakeReportList(exList_);
     exList_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
+    // Tab leaves the table for the next control instead of walking its cells.
+    exList_->setTabKeyNavigation(false);
+    exList_->setMinimumHeight(QFontMetrics(font()).height() * 6);
 
-    auto* search = button("Search", "Search", 247, 10, 48, 12);
-    auto* dumpOnly = button("DumpOnly", "Dump Only", 304, 10, 48, 12);
-    auto* loadSearch = button("LoadSearch", "Load Search", 247, 28, 48, 12);
-    auto* undoSearch = button("UndoSearch", "Undo Search", 304, 28, 48, 12);
-    label("Results", 255, 49, 30, 12);
-    counter_ = Named(label("0", 288, 49, 57, 12), "Results");
+    auto* search = button("Search", "Search");
+    auto* dumpOnly = button("DumpOnly", "Dump Only");
+    auto* loadSearch = button("LoadSearch", "Load Search");
+    auto* undoSearch = button("UndoSearch", "Undo Search");
+    counter_ = Named(label("0"), "Results");
     counter_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    FitText(counter_, QStringLiteral("4294967295"));
     progress_ = Named(new QProgressBar, "SearchProgress");
     progress_->setTextVisible(false);
     progress_->setRange(0, 1);
     progress_->setValue(0);
-    place(progress_, 250, 78, 98, 12);
     // Not in the template: a step now runs while the window lives, and may be stopped.
     cancelButton_ = Named(new QPushButton(QStringLiteral("Cancel")), "Cancel");
-    place(cancelButton_, 303, 96, 48, 12);
 
     header_ = Named(new HeaderMenuBar, "OptionsHeader");
-    place(header_, 0, 1, 400, 8);
+
+    auto* typeBox = new QVBoxLayout;
+    typeBox->addLayout(Row({nullptr, label("Quick:"), init, equal, notEqual, greater, less}));
+    typeBox->addWidget(types_);
+    typeBox->addLayout(Row({label("Value(s)"), value1_, dash, value2_}));
+    auto* choices = new QGridLayout;
+    choices->addWidget(group("Search Size", Row({sizes_})), 0, 0);
+    choices->addWidget(group("Compare To", Row({compareTo_})), 0, 1);
+    choices->addWidget(group("Search Type", typeBox), 1, 0, 1, 2);
+
+    auto* actions = new QGridLayout;
+    actions->addWidget(search, 0, 0);
+    actions->addWidget(dumpOnly, 0, 1);
+    actions->addWidget(loadSearch, 1, 0);
+    actions->addWidget(undoSearch, 1, 1);
+    actions->addLayout(Row({label("Results"), counter_}), 2, 0, 1, 2);
+    actions->addWidget(group("Search Progress", Row({progress_})), 3, 0, 1, 2);
+    actions->addLayout(Row({nullptr, cancelButton_}), 4, 0, 1, 2);
+    actions->setRowStretch(5, 1);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(choices, 3);
+    top->addSpacing(DialogUnits(font()).x(24));
+    top->addLayout(actions, 2);
+    top->addStretch(1);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, DialogUnits(font()).x(6), DialogUnits(font()).y(4));
+    page->addWidget(header_);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(DialogUnits(font()).x(10), 0, 0, 0);
+    body->addLayout(top);
+    body->addWidget(group("Extended Search Options", Row({exList_})), 1);
+    page->addLayout(body, 1);
 
     connect(sizes_, &QComboBox::activated, this, &CodeSearchTab::onSizeChanged);
     connect(types_, &QComboBox::activated, this, &CodeSearchTab::onTypeChanged);
@@ -411,10 +443,12 @@ void CodeSearchTab::onSearch() {
         // A file hook's dump is chosen by the user, here on the window's own thread.
         runner_->dialogs().files.push_back(dialogs_.openFile());
     }
-    // One step per started MiB of the dump; a whole process's size is known only as it goes.
+    // One step per started MiB of the dump as it is read, and again as the pass compares it; a
+    // whole process's size is known only as it goes.
     const std::uint64_t bytes = std::uint64_t{preset.RamSize} + 1;
     const int mib = static_cast<int>(((bytes >> 20) + ((bytes & 0xFFFFF) != 0 ? 1 : 0)) & 0xFFFF);
-    progress_->setRange(0, preset.FullProcess == 1 ? 0 : std::max(1, mib));
+    const bool dumps = preset.HookType == HOOK_PROCESS;
+    progress_->setRange(0, preset.FullProcess == 1 ? 0 : std::max(1, dumps ? 2 * mib : mib));
     progress_->setValue(0);
     startWorker([this, choices] {
         PassControl control;
@@ -439,7 +473,7 @@ void CodeSearchTab::onDumpOnly() {
         return;
     }
     runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
-    runner_->dialogs().files.push_back(dialogs_.saveFile());
+    runner_->dialogs().files.push_back(dialogs_.saveFile(FileKind::Dump));
     startWorker([this] { runner_->chain().CmdDumpOnly(); });
 }
 

@@ -115,6 +115,10 @@ void StoreMenuChoice(QMenu* menu, std::initializer_list<int> group, int chosen,
     settingsId = static_cast<std::uint32_t>(chosen);
 }
 
+QSize HeaderMenuBar::sizeHint() const {
+    return {QHeaderView::sizeHint().width(), fontMetrics().height() + 6};
+}
+
 HeaderMenuBar::HeaderMenuBar(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setModel(new QStandardItemModel(0, 0, this));
     setSectionsClickable(true);
@@ -122,6 +126,8 @@ HeaderMenuBar::HeaderMenuBar(QWidget* parent) : QHeaderView(Qt::Horizontal, pare
     setHighlightSections(false);
     setStretchLastSection(false);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A menu bar across its page, one line high.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QHeaderView::sectionClicked, this, &HeaderMenuBar::popUp);
 }
 

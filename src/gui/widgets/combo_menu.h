@@ -51,6 +51,9 @@ class HeaderMenuBar : public QHeaderView {
     int addMenu(QMenu* menu, int width, const QString& text);
     QMenu* menu(int index) const;
     int count() const { return count_; }
+    // One line of its font, however many items it has.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
   signals:
     void commandChosen(int id);

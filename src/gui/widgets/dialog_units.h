@@ -5,8 +5,9 @@
 #include <QSize>
 #include <QWidget>
 
-// Pages are laid out in dialog units of their font, as their templates give them: a horizontal
-// unit is a quarter of the average character width, a vertical unit an eighth of its height.
+// Dialog units of a font, for the first size of the window and the spacing of its pages: a
+// horizontal unit is a quarter of the average character width, a vertical unit an eighth of its
+// height.
 class DialogUnits {
   public:
     explicit DialogUnits(const QFont& font);
@@ -20,21 +21,6 @@ class DialogUnits {
   private:
     int baseX_;
     int baseY_;
-};
-
-// Puts a page's controls at their template rectangles, in dialog units of the font the page had
-// when the placer was made.
-class TemplatePlacer {
-  public:
-    explicit TemplatePlacer(QWidget* page) : page_(page), units_(page->font()) {}
-    void operator()(QWidget* control, int x, int y, int width, int height) const {
-        control->setParent(page_);
-        control->setGeometry(units_.rect(x, y, width, height));
-    }
-
-  private:
-    QWidget* page_;
-    DialogUnits units_;
 };
 
 // The templates' texts were sized for a narrower face than ours; a page's texts come a size

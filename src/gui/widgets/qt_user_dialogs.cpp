@@ -166,12 +166,28 @@ MsgAnswer QtUserDialogs::message(std::string_view caption, std::string_view text
     }
 }
 
-std::optional<std::string> QtUserDialogs::openFile() {
-    return Chosen(QFileDialog::getOpenFileName(owner_.data(), QString(), QString(), kAllFiles));
+QString FileFilter(FileKind kind) {
+    switch (kind) {
+        case FileKind::Preset:
+            return QStringLiteral("Preset files (*.preset);;") + kAllFiles;
+        case FileKind::CodeDatabase:
+            return QStringLiteral("Code databases (*.db);;") + kAllFiles;
+        case FileKind::Dump:
+            return QStringLiteral("Dumps (*.bin);;") + kAllFiles;
+        case FileKind::Any:
+            break;
+    }
+    return kAllFiles;
 }
 
-std::optional<std::string> QtUserDialogs::saveFile() {
-    return Chosen(QFileDialog::getSaveFileName(owner_.data(), QString(), QString(), kAllFiles));
+std::optional<std::string> QtUserDialogs::openFile(FileKind kind) {
+    return Chosen(
+        QFileDialog::getOpenFileName(owner_.data(), QString(), QString(), FileFilter(kind)));
+}
+
+std::optional<std::string> QtUserDialogs::saveFile(FileKind kind) {
+    return Chosen(
+        QFileDialog::getSaveFileName(owner_.data(), QString(), QString(), FileFilter(kind)));
 }
 
 std::optional<std::string> QtUserDialogs::browseFolder() {

@@ -5,6 +5,9 @@
 
 #include "core/platform/user_dialogs.h"
 
+// The filters a file dialog offers for a kind of file, its own type first.
+QString FileFilter(FileKind kind);
+
 // The real dialogs, modal to the owner window.
 class QtUserDialogs : public UserDialogs {
   public:
@@ -12,8 +15,8 @@ class QtUserDialogs : public UserDialogs {
     void setOwner(QWidget* owner) { owner_ = owner; }
 
     MsgAnswer message(std::string_view caption, std::string_view text, MsgButtons buttons) override;
-    std::optional<std::string> openFile() override;
-    std::optional<std::string> saveFile() override;
+    std::optional<std::string> openFile(FileKind kind = FileKind::Any) override;
+    std::optional<std::string> saveFile(FileKind kind = FileKind::Any) override;
     std::optional<std::string> browseFolder() override;
     std::optional<std::uint32_t> pressKey() override;
 

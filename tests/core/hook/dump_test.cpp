@@ -91,6 +91,28 @@ TEST(Dump, WindowDumpsAndTheirMaps) {
     }
 }
 
+// A watched dump reads a MiB at a time and says so after each; its bytes are the same.
+TEST(Dump, WindowDumpReportsEachMiB) {
+    DumpFixture f;
+    auto& ram = f.memory.map(42, 0x10000000, 0x280000);
+    ram[0x27FFFF] = 0x44;
+    ram[0x100000] = 0x55;
+    f.staticRam(0x10000000, 0x27FFFF);
+    f.name("ram1.bin", "ram1.map");
+    int steps = 0;
+    EXPECT_EQ(DumpRAM(f.ram, f.session, f.RamInfo, nullptr, [&] { ++steps; }), 0x280000u);
+    EXPECT_EQ(steps, 3);  // two whole MiBs and the half one
+    const auto dump = ReadBytes(f.dir.file("ram1.bin"));
+    ASSERT_EQ(dump.size(), 0x280000u);
+    EXPECT_EQ(dump[0x100000], 0x55);
+    EXPECT_EQ(dump[0x27FFFF], 0x44);
+    // A RAM that ends early fails as an unwatched dump does, after the MiBs that were read.
+    f.staticRam(0x10000000, 0x2FFFFF);
+    steps = 0;
+    EXPECT_EQ(DumpRAM(f.ram, f.session, f.RamInfo, nullptr, [&] { ++steps; }), 0u);
+    EXPECT_EQ(f.dialogs.lastText().rfind("Unable to dump RAM from process (DumpRAM, 1)", 0), 0u);
+}
+
 TEST(Dump, WindowFailures) {
     DumpFixture f;
     f.memory.map(42, 0x10000000, 0x1000);

@@ -82,6 +82,11 @@ TEST(ProcessRows, ColumnsAsTheListShowsThem) {
     EXPECT_EQ(row.Size, "0.00");
     EXPECT_EQ(row.Handle, "7");
     EXPECT_EQ(row.FullPath, "/w/a.exe");
+    const ProcessRow refused = MakeProcessRow({8, "emu", "", 0, ProcessListing::Unreadable});
+    EXPECT_EQ(refused.Name, "emu");
+    EXPECT_EQ(refused.Handle, "8");
+    EXPECT_EQ(refused.FullPath, "(cannot read: another user's or a protected process)");
+    EXPECT_EQ(refused.Listing, ProcessListing::Unreadable);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(PermissionDoctor, ChecksAgainstAFakeProc) {
          [](FakeProc& p, SystemView& v) {
              v.Uid = v.Gid = v.Euid = 0;
              v.CapEff = kRootCaps;
-             return Yama(p, "2\n") && p.process(kTarget, 1000, 1000, 1) && p.own("200", 0);
+             return Yama(p, "2\n") && p.process(kTarget, 1000, 1000, 1) && p.own("200/status", 0);
          },
          {S::Fine, S::Fine, S::Fine, S::Fine, S::Fine, S::Fine},
          {{ROOT, "Trawler runs as root (effective user 0)."},
@@ -147,7 +147,7 @@ TEST(PermissionDoctor, ChecksAgainstAFakeProc) {
          [](FakeProc& p, SystemView&) {
              p.file("200/status",
                     "PPid:\t1\nUid:\t1000\t0\t0\t0\nGid:\t1000\t1000\t1000\t1000\nNSpid:\t200\n");
-             return p.own("200", 0);
+             return p.own("200/status", 0);
          },
          {S::Problem, S::Problem, S::Fine, S::Problem, S::Unknown, S::Fine},
          {{USER, "Process 200 runs as user 1000 (effective 0, saved 0), Trawler as user 1000."}}},
@@ -164,10 +164,10 @@ TEST(PermissionDoctor, ChecksAgainstAFakeProc) {
            "1000."},
           {USER, "Start Trawler as root: " + sudo + ", or: " + setcap}}},
         {"a non-dumpable process of our own user",
-         [](FakeProc& p, SystemView&) { return p.own("200", 0); },
+         [](FakeProc& p, SystemView&) { return p.own("200/status", 0); },
          {S::Problem, S::Problem, S::Fine, S::Fine, S::Problem, S::Fine},
          {{DUMPABLE, "Process 200 is not dumpable: " + std::string("<root>") +
-                         "/200 belongs to "
+                         "/200/status belongs to "
                          "user 0, not to its effective user 1000"},
           {DUMPABLE, "Start Trawler as root: " + sudo + ", or give it CAP_SYS_PTRACE: " + setcap}}},
         {"a Flatpak sandbox named by its .flatpak-info",
@@ -404,3 +404,62 @@ TEST(PermissionDoctor, RefusedHooksAreReportedOnEveryPath) {
 }
 
 }  // namespace
+
+// A process of our own user that turned dumping off (prctl) refuses us though its /proc/PID
+// folder still names that user: the doctor must say so. Run as nobody, so that no capability
+// reads it anyway.
+TEST(PermissionDoctor, NonDumpableProcessOfOurOwnUserIsNamed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to drop to another user";
+    }
+    struct Row {
+        std::vector<std::string> args;
+        bool refused;
+        CheckState state;
+        std::string finding;
+    };
+    const Row rows[] = {
+        {{}, false, S::Fine, " is dumpable: /proc/"},
+        {{"--not-dumpable"}, true, S::Problem, " is not dumpable: /proc/"},
+    };
+    for (const Row& row : rows) {
+        int pipeFds[2];
+        // Close-on-exec: the target must not hold the pipe open after the child has answered.
+        ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                ::_exit(2);
+            }
+            PracticeTarget target(row.args);
+            LinuxProcessMemory memory;
+            const int access = memory.checkAccess(target.pid());
+            const DoctorCheck check = DiagnoseAccess(RealSystemView(), target.pid())[DUMPABLE];
+            const std::string out = std::to_string(access != 0) + " " +
+                                    std::to_string(static_cast<int>(check.State)) + " " +
+                                    check.Finding;
+            target.stop();
+            const bool written =
+                ::write(pipeFds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+            ::_exit(written ? 0 : 3);
+        }
+        ::close(pipeFds[1]);
+        std::string got;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(pipeFds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << got;
+        EXPECT_EQ(got.substr(0, 4), std::to_string(row.refused) + " " +
+                                        std::to_string(static_cast<int>(row.state)) + " ")
+            << got;
+        EXPECT_NE(got.find(row.finding), std::string::npos) << got;
+        if (row.refused) {
+            EXPECT_NE(got.find("/status belongs to user 0"), std::string::npos) << got;
+        }
+    }
+}

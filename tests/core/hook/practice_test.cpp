@@ -1,4 +1,6 @@
 // The hook session, RAM access and dumps against the practice target as a real process.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +63,45 @@ TEST(PracticeTarget, ListedAndNamed) {
         EXPECT_FALSE(e.Name.empty());
     }
     EXPECT_TRUE(listed);
+}
+
+// Another user's emulator is listed by its name and marked, not left out: the user must see it
+// to learn why it cannot be hooked. The test drops to nobody to look at a root process.
+TEST(PracticeTarget, AnotherUsersProcessIsListedAsUnreadable) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to drop to another user";
+    }
+    PracticeTarget target;
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(2);
+        }
+        std::string out = "absent";
+        for (const ProcessEntry& e : LinuxProcessMemory().listProcesses()) {
+            if (e.Pid == target.pid()) {
+                out = std::to_string(static_cast<int>(e.Listing)) + " " + e.Name + " [" + e.Path +
+                      "]";
+            }
+        }
+        const bool written = ::write(fds[1], out.data(), out.size()) == ssize_t(out.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(fds[1]);
+    std::string got;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << got;
+    EXPECT_EQ(
+        got, std::to_string(static_cast<int>(ProcessListing::Unreadable)) + " trawler-practice []");
 }
 
 TEST(PracticeTarget, StaticAndPointerPresetsReadAndWrite) {
