@@ -19,6 +19,7 @@
 #include "core/chain/folder_lock.h"
 #include "core/chain/step_files.h"
 #include "core/chain/value_input.h"
+#include "core/hook/dump_write.h"
 #include "core/search/search_file.h"
 
 namespace {
@@ -194,7 +195,10 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     New.DumpByteOrder = p.ByteOrder;
     New.ValueSize = Search_.Size;
     bool madeDump = false;
+    bool deferred = false;  // the new dump's file is being written beside the pass
+    DumpWriteJob writer;
     auto dropParts = [&] {
+        writer.stop();
         std::remove(partDump.c_str());
         std::remove(partMap.c_str());
         std::remove(StagedName(SearchFileName(folder, number)).c_str());
@@ -205,14 +209,29 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         }
         if (p.FullProcess != 1) {
             RamInfo_.NewData = std::move(spare_);  // a whole process is read back from its file
+            // A later step reads and saves only the pages its candidates are on.
+            if (Search_.CompareTo != 0) {
+                RamInfo_.Sparse = CandidatePages(RamInfo_.Results.data(), RamInfo_.Results.size(),
+                                                 Search_.Size, WindowDumpSize(p));
+            }
+            // The pass reads the dump from memory: its file is written beside it.
+            RamInfo_.DeferWrite = RamInfo_.AccessMode == ACCESSMODE_ARRAY;
         }
+        RamInfo_.Cancel = control.cancel;
         // A later step lost in a crash costs only itself; a first step replaces the old chain's.
         RamInfo_.DurableDump = number == 1;
         New.DumpSize = DumpRAM(ram_, session_, RamInfo_);
+        deferred = RamInfo_.DeferWrite && New.DumpSize != 0;
         // A dump that could not be saved has been reported: no step can stand on it.
-        if (New.DumpSize == 0 || FileLength(partDump) != static_cast<long long>(New.DumpSize)) {
+        if (New.DumpSize == 0 ||
+            (!deferred && FileLength(partDump) != static_cast<long long>(New.DumpSize))) {
             dropParts();
+            KeepBuffers(false, false);
             return 0;
+        }
+        if (deferred) {
+            writer.start(partDump, RamInfo_.NewData.data(), New.DumpSize, RamInfo_.Sparse,
+                         RamInfo_.DurableDump, control.cancel);
         }
         madeDump = true;
         // Cancelled while dumping: stop before the previous dump is read and the pass runs.
@@ -248,6 +267,14 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         }
     }
     auto commit = [&] {
+        if (writer.running()) {
+            const DumpWriteResult w = writer.finish();
+            if (!ReportDumpWrite(dialogs, w) ||
+                FileLength(partDump) != static_cast<long long>(New.DumpSize)) {
+                dropParts();
+                return false;
+            }
+        }
         if (!CommitStep(madeDump ? partDump : std::string(), madeDump ? partMap : std::string())) {
             dropParts();
             return false;
@@ -275,6 +302,9 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         RamInfo_.Results.resize(bitsLength, 0);
         New.ResultCount = static_cast<std::uint32_t>(CountBits(RamInfo_.Results));
         const bool ok = commit();
+        if (ok) {
+            counter_ = New.ResultCount;
+        }
         KeepBuffers(ok && madeDump, false);
         FreeRamInfo(RamInfo_);
         return ok ? 1 : 0;
@@ -322,6 +352,9 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     // A dump cut short would compare as zeros and make a step of wrong results.
     for (const auto& [path, size] :
          {std::pair{newPath, New.DumpSize}, std::pair{oldPath, RamInfo_.Old.DumpSize}}) {
+        if (deferred && path == newPath) {
+            continue;  // checked when its write ends
+        }
         const long long length = path.empty() ? 0 : FileLength(path);
         if (size != 0 && length < static_cast<long long>(size)) {
             dropParts();

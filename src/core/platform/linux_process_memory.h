@@ -12,6 +12,7 @@ class LinuxProcessMemory : public ProcessMemory {
     int checkAccess(int pid) override;
     IoResult read(int pid, std::uint64_t address, void* buffer, std::size_t size) override;
     IoResult write(int pid, std::uint64_t address, const void* buffer, std::size_t size) override;
+    IoResult readPieces(int pid, const std::vector<MemoryPiece>& pieces) override;
     std::optional<std::vector<MemoryRegion>> regions(int pid) override;
     int launch(const std::string& program, const std::vector<std::string>& arguments,
                const std::string& workingFolder) override;
