@@ -240,7 +240,8 @@ BENCHMARK(BM_FirstKnownScan)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)
 void BM_SnapshotChanged(benchmark::State& state) {
     const std::size_t size = Bytes(state);
     Rig rig(size);
-    const double scanmem = ScanmemMedian(rig.target.pid, "option scan_data_type int8;snapshot;!=");
+    const double scanmem =
+        ScanmemMedian(rig.target.pid, "option scan_data_type int8;snapshot;!=", 1);
     std::vector<double> steps;
     for (auto _ : state) {
         rig.chain.SelectCompareTo(0);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,36 @@ bool Identify(const std::string& path, std::uint64_t& device, std::uint64_t& ino
 
 std::string UnreadableDump(const std::string& path, const std::string& why) {
     return "Unable to read dump file " + path + ": " + why + ". (CMD_CS_SEARCH)";
+}
+
+// Reads the runs of a dump file into the same offsets of buffer; what lies past the file's end
+// reads as zeros (its length is checked before the pass). 0, or the errno of a failed read.
+int ReadRuns(const std::string& path, DumpBuffer& buffer, const std::vector<ByteRun>& runs) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = 0;
+    for (const ByteRun& run : runs) {
+        const std::uint64_t end = std::min<std::uint64_t>(run.End, buffer.size());
+        for (std::uint64_t at = run.Start; at < end && error == 0;) {
+            const ssize_t n = ::pread(fd, buffer.data() + at, end - at, static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                error = errno;
+            } else if (n == 0) {
+                std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(at),
+                          buffer.begin() + static_cast<std::ptrdiff_t>(end), 0);
+                at = end;
+            } else {
+                at += static_cast<std::uint64_t>(n);
+            }
+        }
+    }
+    ::close(fd);
+    return error;
 }
 
 // Moves a file without ever replacing one that is there.
@@ -323,6 +354,18 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
                       inode == kept_.Inode && size == kept_.Size && modified == kept_.Modified;
         if (oldFromKept) {
             RamInfo_.OldData = std::move(kept_.Data);
+        } else if (Search_.CompareTo != 0 && RamInfo_.Sparse &&
+                   kept_.Data.size() >= RamInfo_.Old.DumpSize) {
+            // An earlier step's dump: only the candidates' pages are read, into the buffer of
+            // the kept one, which is not the one compared with.
+            RamInfo_.OldData = std::move(kept_.Data);
+            kept_ = {};
+            const int error = ReadRuns(oldPath, RamInfo_.OldData, *RamInfo_.Sparse);
+            if (error != 0) {
+                dropParts();
+                KeepBuffers(false, false);
+                return Fail(UnreadableDump(oldPath, std::strerror(error)));
+            }
         } else if (Search_.CompareTo != 0 && LoadFile(dialogs, RamInfo_.OldData, oldPath, 0) == 0) {
             dropParts();
             return 0;

@@ -86,6 +86,18 @@ TEST(SparseStep, LaterStepsReadAndSaveOnlyTheirCandidatesPages) {
     EXPECT_LT(Allocated(DumpFileName(e.chain.Folder(), 3)), kRam / 16);
     EXPECT_GE(Allocated(DumpFileName(e.chain.Folder(), 1)), kRam - 4096);  // step 1 is whole
 
+    // Against an earlier step, whose dump is no longer the one kept in memory: read from its file.
+    e.ram[0x5001] = 205;
+    e.chain.SelectCompareTo(2);
+    EXPECT_EQ(e.readBy(SEARCH_GREATER), 4096u);
+    EXPECT_EQ(e.chain.ResultCounter(), 1u);
+    e.ram[0x5001] = 202;
+    e.chain.SelectCompareTo(2);
+    EXPECT_EQ(e.readBy(SEARCH_EQUAL), 4096u);
+    EXPECT_EQ(e.chain.ResultCounter(), 0u);  // 202 is not 201
+    ASSERT_EQ(e.chain.CmdUndoSearch(), 1);
+    ASSERT_EQ(e.chain.CmdUndoSearch(), 1);
+
     ResultsList list;
     ASSERT_EQ(list.LoadResultsList(e.h.dialogs, e.chain.Folder(), 3), 1u);
     const auto rows = list.Page(0, 10);
