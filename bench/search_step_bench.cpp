@@ -1,138 +1,357 @@
-// A whole "Search" step against the practice target, in a chain that lives on as the window's
-// does (each step compares with the newest one), beside what the step cannot do without in the
-// same run: a raw read of the same bytes, and that read followed by the same pass in memory.
-// Arguments: the RAM size in MiB.
+// Search steps against the practice target (its RAM filled with random bytes), each beside its
+// reference measured in the same run, with the ratio the goal is set on as a counter:
+//   CompareStep      a dense "Equal To" step in a chain that lives on (the window's case) beside
+//                    the raw read of the RAM followed by the same pass in memory; peak memory
+//   FirstKnownScan   a new chain's 1-byte "Known Value" beside scanmem's first scan
+//   SnapshotChanged  "Initial Dump" then "Not Equal To" beside scanmem's snapshot then "!="
+//   FewCandidates    a step with about 10,000 candidates left beside scanmem's second scan
+//   ResultsFirstPage the first and a middle Results page of 10^9 results, beside a plain read
+//                    of their search file
+// Arguments: the RAM size in MiB. scanmem runs as a child process (wall clock, attach included).
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "core/base/fixed_text.h"
 #include "core/chain/search_chain.h"
 #include "core/platform/linux_process_memory.h"
 #include "core/platform/scripted_dialogs.h"
 #include "core/search/pass.h"
+#include "core/search/results_list.h"
+#include "core/search/search_file.h"
 #include "practice_target.h"
 
 namespace {
 
 constexpr std::uint64_t kRam = 0x10000000;
+using Clock = std::chrono::steady_clock;
 
 std::size_t Bytes(const benchmark::State& state) {
     return static_cast<std::size_t>(state.range(0)) << 20;
 }
 
-long PeakResident() {
-    long peak = 0;
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    char line[256];
-    while (f && std::fgets(line, sizeof line, f)) {
-        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) {
-            break;
-        }
-    }
-    if (f) {
-        std::fclose(f);
-    }
-    return peak * 1024;
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void BM_SearchStepNotEqual4(benchmark::State& state) {
-    const std::size_t size = Bytes(state);
-    Target target(size);
-    const auto folder = std::filesystem::temp_directory_path() / "trawler-bench-step";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    auto settings = std::make_unique<ConfigData>();
-    (void)SetFieldText(settings->DumpFolder, folder.string() + "/");
-    Preset& p = settings->CurrPreset;
-    (void)SetFieldText(p.ProcessName, "trawler-practice");
-    p.HookType = HOOK_PROCESS;
-    p.RamStart = static_cast<std::uint32_t>(kRam);
-    p.RamSize = static_cast<std::uint32_t>(size - 1);
-    LinuxProcessMemory memory;
-    ScriptedDialogs dialogs;
-    NoHookEvents events;
-    HookSession session(memory, dialogs, events, p);
-    session.HookedProcess = {static_cast<std::uint32_t>(target.pid), 0,
-                             static_cast<std::uint32_t>(target.pid), 0};
-    RamAccess ram(session);
-    SearchChain chain(session, ram, *settings);
-    SearchChoices first;
-    first.Size = 4;
-    first.Type = SEARCH_INITIAL_DUMP;
-    if (!chain.CmdSearch(first)) {
-        state.SkipWithError(dialogs.lastText().c_str());
-        return;
-    }
-    SearchChoices step = first;
-    step.Type = SEARCH_NOT_EQUAL;
-    for (auto _ : state) {
-        // The chain's limit is 100 steps: start over out of the clock when it nears.
-        if (chain.Steps() >= 99) {
-            state.PauseTiming();
-            chain.SelectCompareTo(0);
-            chain.CmdSearch(first);
-            state.ResumeTiming();
-        }
-        chain.CompareWithLatest();
-        if (!chain.CmdSearch(step)) {
-            state.SkipWithError(dialogs.lastText().c_str());
-            break;
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-    state.counters["peak_x_ram"] = static_cast<double>(PeakResident()) / static_cast<double>(size);
-    std::filesystem::remove_all(folder);
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
-BENCHMARK(BM_SearchStepNotEqual4)
-    ->Arg(512)
-    ->Arg(1024)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(4);
 
-// The floor of a step: the read of the RAM and the pass over it, both in memory, buffers reused.
-void BM_Reference_ReadAndPass(benchmark::State& state) {
-    const std::size_t size = Bytes(state);
-    Target target(size);
+long StatusKb(const char* key) {
+    long value = 0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) {
+            value = std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
+        }
+    }
+    return value;
+}
+
+// Starts the peak resident size over from what is resident now.
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Random bytes in the target's RAM, as a running game's RAM looks to a search.
+void FillRandom(pid_t pid, std::size_t size) {
+    std::vector<std::uint64_t> piece((16 << 20) / 8);
+    std::uint64_t x = 0x9E3779B97F4A7C15u;
+    for (std::size_t done = 0; done < size; done += piece.size() * 8) {
+        for (auto& w : piece) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            w = x;
+        }
+        const std::size_t length = std::min(size - done, piece.size() * 8);
+        iovec local{piece.data(), length};
+        iovec remote{reinterpret_cast<void*>(kRam + done), length};
+        ::process_vm_writev(pid, &local, 1, &remote, 1, 0);
+    }
+}
+
+// Milliseconds scanmem takes for the commands, from its start to its end.
+double Scanmem(pid_t target, const std::string& commands) {
+    const std::string pid = std::to_string(target);
+    const std::string all = "option region_scan_level 3;" + commands + ";exit";
+    std::vector<char*> argv{const_cast<char*>("/usr/bin/scanmem"), const_cast<char*>("-p"),
+                            const_cast<char*>(pid.c_str()),        const_cast<char*>("-c"),
+                            const_cast<char*>(all.c_str()),        nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t child = 0;
+    int status = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        ::waitpid(child, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return status == 0 ? Ms(Clock::now() - start) : -1;
+}
+
+double ScanmemMedian(pid_t target, const std::string& commands, int runs = 3) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        times.push_back(Scanmem(target, commands));
+    }
+    return Median(times);
+}
+
+// The raw read of the RAM and the pass over it, both in memory, buffers reused: a step's floor.
+double ReadAndPassMs(pid_t pid, std::size_t size) {
     RamInfoData r;
     r.AccessMode = ACCESSMODE_ARRAY;
     r.NewData.resize(size);
     r.OldData.resize(size);
-    r.New.DumpSize = r.Old.DumpSize = static_cast<std::uint32_t>(size - 1);
-    iovec remote{reinterpret_cast<void*>(kRam), size - 1};
-    iovec local{r.OldData.data(), size - 1};
-    ::process_vm_readv(target.pid, &local, 1, &remote, 1, 0);
+    r.New.DumpSize = r.Old.DumpSize = static_cast<std::uint32_t>(size);
+    iovec remote{reinterpret_cast<void*>(kRam), size};
+    iovec local{r.OldData.data(), size};
+    ::process_vm_readv(pid, &local, 1, &remote, 1, 0);
     SearchData s{};
     s.Type = SEARCH_NOT_EQUAL;
     s.Size = 4;
-    r.Results.assign(BitArrayLength(size - 1, 4), 0xFF);
-    for (auto _ : state) {
-        local = {r.NewData.data(), size - 1};
-        benchmark::DoNotOptimize(::process_vm_readv(target.pid, &local, 1, &remote, 1, 0));
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        r.Results.assign(BitArrayLength(size, 4), 0xFF);
+        const auto start = Clock::now();
+        local = {r.NewData.data(), size};
+        ::process_vm_readv(pid, &local, 1, &remote, 1, 0);
         r.New.ResultCount = 0;
         CodeSearch(s, r, 0);
         benchmark::DoNotOptimize(r.New.ResultCount);
+        times.push_back(Ms(Clock::now() - start));
         std::swap(r.NewData, r.OldData);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    return Median(times);
 }
-BENCHMARK(BM_Reference_ReadAndPass)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 
-void BM_Reference_RawRead(benchmark::State& state) {
-    const std::size_t size = Bytes(state);
-    Target target(size);
-    std::vector<std::uint8_t> buffer(size - 1, 1);
-    iovec first{buffer.data(), buffer.size()};
-    iovec ram{reinterpret_cast<void*>(kRam), buffer.size()};
-    ::process_vm_readv(target.pid, &first, 1, &ram, 1, 0);  // the target's pages, made once
-    for (auto _ : state) {
-        iovec local{buffer.data(), buffer.size()};
-        iovec remote{reinterpret_cast<void*>(kRam), buffer.size()};
-        benchmark::DoNotOptimize(::process_vm_readv(target.pid, &local, 1, &remote, 1, 0));
+// The practice target hooked with a RAM window of its whole RAM and a chain in a fresh folder.
+struct Rig {
+    Target target;
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "trawler-bench-step";
+    std::unique_ptr<ConfigData> settings = std::make_unique<ConfigData>();
+    LinuxProcessMemory memory;
+    ScriptedDialogs dialogs;
+    NoHookEvents events;
+    HookSession session{memory, dialogs, events, settings->CurrPreset};
+    RamAccess ram{session};
+    SearchChain chain{session, ram, *settings};
+
+    explicit Rig(std::size_t size) : target(size) {
+        FillRandom(target.pid, size);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        (void)SetFieldText(settings->DumpFolder, folder.string() + "/");
+        settings->InputType = 0;  // decimal
+        Preset& p = settings->CurrPreset;
+        (void)SetFieldText(p.ProcessName, "trawler-practice");
+        p.HookType = HOOK_PROCESS;
+        p.RamStart = static_cast<std::uint32_t>(kRam);
+        p.RamSize = static_cast<std::uint32_t>(size - 1);
+        session.HookedProcess = {static_cast<std::uint32_t>(target.pid), 0,
+                                 static_cast<std::uint32_t>(target.pid), 0};
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    ~Rig() { std::filesystem::remove_all(folder); }
+
+    bool search(std::uint32_t type, std::uint32_t size, const std::string& v1 = "0",
+                const std::string& v2 = "0") {
+        SearchChoices c;
+        c.Type = type;
+        c.Size = size;
+        c.Value1Text = v1;
+        c.Value2Text = v2;
+        return chain.CmdSearch(c) == 1;
+    }
+    // Starts over out of the clock when the chain nears its limit of 100 steps.
+    void roomFor(int steps, benchmark::State& state, std::uint32_t size) {
+        if (chain.Steps() + static_cast<unsigned>(steps) >= 99) {
+            state.PauseTiming();
+            chain.SelectCompareTo(0);
+            search(SEARCH_INITIAL_DUMP, size);
+            state.ResumeTiming();
+        }
+    }
+};
+
+void BM_CompareStep(benchmark::State& state) {
+    const std::size_t size = Bytes(state);
+    Rig rig(size);
+    const double floor = ReadAndPassMs(rig.target.pid, size);
+    ResetPeak();
+    const long before = StatusKb("VmRSS:");
+    if (!rig.search(SEARCH_INITIAL_DUMP, 4)) {
+        state.SkipWithError(rig.dialogs.lastText().c_str());
+        return;
+    }
+    std::vector<double> steps;
+    for (auto _ : state) {
+        rig.roomFor(1, state, 4);
+        // The RAM holds still, so every candidate stays one: each step is the dense case.
+        rig.chain.CompareWithLatest();
+        const auto start = Clock::now();
+        if (!rig.search(SEARCH_EQUAL, 4)) {
+            state.SkipWithError(rig.dialogs.lastText().c_str());
+            break;
+        }
+        steps.push_back(Ms(Clock::now() - start));
+    }
+    state.counters["step_ms"] = Median(steps);
+    state.counters["read_pass_ms"] = floor;
+    state.counters["x_read_pass"] = Median(steps) / floor;  // goal <= 2
+    state.counters["peak_x_ram"] =
+        static_cast<double>(StatusKb("VmHWM:") - before) * 1024 / static_cast<double>(size);
 }
-BENCHMARK(BM_Reference_RawRead)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareStep)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FirstKnownScan(benchmark::State& state) {
+    const std::size_t size = Bytes(state);
+    Rig rig(size);
+    const double scanmem = ScanmemMedian(rig.target.pid, "option scan_data_type int8;3");
+    std::vector<double> steps;
+    for (auto _ : state) {
+        rig.chain.SelectCompareTo(0);
+        const auto start = Clock::now();
+        if (!rig.search(SEARCH_KNOWN, 1, "3")) {
+            state.SkipWithError(rig.dialogs.lastText().c_str());
+            break;
+        }
+        steps.push_back(Ms(Clock::now() - start));
+    }
+    state.counters["step_ms"] = Median(steps);
+    state.counters["scanmem_ms"] = scanmem;
+    state.counters["x_faster"] = scanmem / Median(steps);  // goal >= 20
+}
+BENCHMARK(BM_FirstKnownScan)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SnapshotChanged(benchmark::State& state) {
+    const std::size_t size = Bytes(state);
+    Rig rig(size);
+    const double scanmem =
+        ScanmemMedian(rig.target.pid, "option scan_data_type int8;snapshot;!=", 1);
+    std::vector<double> steps;
+    for (auto _ : state) {
+        rig.chain.SelectCompareTo(0);
+        const auto start = Clock::now();
+        const bool made = rig.search(SEARCH_INITIAL_DUMP, 1);
+        rig.chain.CompareWithLatest();
+        if (!made || !rig.search(SEARCH_NOT_EQUAL, 1)) {
+            state.SkipWithError(rig.dialogs.lastText().c_str());
+            break;
+        }
+        steps.push_back(Ms(Clock::now() - start));
+    }
+    state.counters["steps_ms"] = Median(steps);
+    state.counters["scanmem_ms"] = scanmem;
+    state.counters["x_faster"] = scanmem / Median(steps);  // goal >= 100
+}
+BENCHMARK(BM_SnapshotChanged)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FewCandidates(benchmark::State& state) {
+    const std::size_t size = Bytes(state);
+    Rig rig(size);
+    // Random 4-byte values below this bound: about 10,000 of the RAM's aligned values.
+    const std::string bound = std::to_string((10000ull << 32) / (size / 4));
+    const std::string first = "option scan_data_type int32;0.." + bound;
+    const double scanmemStep =
+        ScanmemMedian(rig.target.pid, first + ";=") - ScanmemMedian(rig.target.pid, first);
+    if (!rig.search(SEARCH_INITIAL_DUMP, 4) || !rig.search(SEARCH_IN_RANGE, 4, "0", bound)) {
+        state.SkipWithError(rig.dialogs.lastText().c_str());
+        return;
+    }
+    const unsigned narrowed = rig.chain.Steps();
+    state.counters["candidates"] = static_cast<double>(rig.chain.ResultCounter().value_or(0));
+    std::vector<double> steps;
+    for (auto _ : state) {
+        rig.chain.SelectCompareTo(static_cast<int>(narrowed));
+        const auto start = Clock::now();
+        if (!rig.search(SEARCH_EQUAL, 4)) {
+            state.SkipWithError(rig.dialogs.lastText().c_str());
+            break;
+        }
+        steps.push_back(Ms(Clock::now() - start));
+        // Undo out of the clock, so every step compares with the narrowed one.
+        state.PauseTiming();
+        rig.chain.CmdUndoSearch();
+        state.ResumeTiming();
+    }
+    state.counters["step_ms"] = Median(steps);  // goal <= 50
+    state.counters["scanmem_step_ms"] = scanmemStep;
+}
+BENCHMARK(BM_FewCandidates)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A chain of one step whose search file holds 10^9 results over a 1 GiB dump (a file of holes).
+void BM_ResultsFirstPage(benchmark::State& state) {
+    constexpr std::uint64_t kResults = 1000000000, kDump = std::uint64_t{1} << 30;
+    const auto folder = std::filesystem::temp_directory_path() / "trawler-bench-results";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string dir = folder.string() + "/";
+    DumpInfo header{};
+    header.ValueSize = 1;
+    header.DumpSize = static_cast<std::uint32_t>(kDump - 1);
+    (void)SetFieldText(header.DumpPath, DumpFileName(dir, 1));
+    { std::ofstream create(DumpFileName(dir, 1)); }
+    std::filesystem::resize_file(DumpFileName(dir, 1), header.DumpSize);
+    header.ResultCount = static_cast<std::uint32_t>(kResults);
+    {
+        std::vector<std::uint8_t> bits(BitArrayLength(header.DumpSize, 1), 0);
+        std::fill(bits.begin(), bits.begin() + kResults / 8, 0xFF);
+        ScriptedDialogs dialogs;
+        SaveSearchFile(dialogs, SearchFileName(dir, 1), header, bits);
+    }
+    // The floor of loading them all: reading the search file once.
+    std::vector<double> reads;
+    {
+        std::vector<char> buffer(1 << 20);
+        for (int i = 0; i < 3; ++i) {
+            const auto start = Clock::now();
+            std::ifstream in(SearchFileName(dir, 1), std::ios::binary);
+            while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {
+            }
+            reads.push_back(Ms(Clock::now() - start));
+        }
+    }
+    ResetPeak();
+    const long before = StatusKb("VmRSS:");
+    std::vector<double> firsts, middles;
+    std::uint64_t shown = 0;
+    for (auto _ : state) {
+        ScriptedDialogs dialogs;
+        ResultsList list;
+        const auto start = Clock::now();
+        shown = list.LoadResultsList(dialogs, dir, 1);
+        const auto rows = list.Page(0, 40);
+        firsts.push_back(Ms(Clock::now() - start));
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(list.Page(shown / 2, 40));
+        middles.push_back(Ms(Clock::now() - middle));
+        if (shown != kResults || rows.size() != 40) {
+            state.SkipWithError(dialogs.lastText().c_str());
+            break;
+        }
+    }
+    state.counters["results"] = static_cast<double>(shown);
+    state.counters["first_page_ms"] = Median(firsts);  // goal < 100
+    state.counters["middle_page_ms"] = Median(middles);
+    state.counters["peak_MiB"] =
+        static_cast<double>(StatusKb("VmHWM:") - before) / 1024.0;  // goal < 64
+    state.counters["read_file_ms"] = Median(reads);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ResultsFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

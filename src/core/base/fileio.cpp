@@ -153,6 +153,40 @@ bool AtomicFile::write(const void* data, std::size_t length) {
     return true;
 }
 
+bool AtomicFile::writeAt(const void* data, std::size_t length, std::uint64_t offset) {
+    if (fd_ < 0 || error_ != 0) {
+        error_ = error_ ? error_ : EBADF;
+        return false;
+    }
+    const auto* p = static_cast<const char*>(data);
+    while (length > 0) {
+        const ssize_t n = ::pwrite(fd_, p, length, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
+            return false;
+        }
+        p += n;
+        offset += static_cast<std::uint64_t>(n);
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::setLength(std::uint64_t length) {
+    if (fd_ < 0 || error_ != 0) {
+        error_ = error_ ? error_ : EBADF;
+        return false;
+    }
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
 bool AtomicFile::commit(bool sync) {
     if (fd_ < 0 || error_ != 0) {
         error_ = error_ ? error_ : EBADF;

@@ -61,6 +61,9 @@ class AtomicFile {
     // Each returns false with error() set; the first failure sticks.
     bool open(const std::string& path);
     bool write(const void* data, std::size_t length);
+    // Writes at an offset; with setLength, a file of holes where nothing was written.
+    bool writeAt(const void* data, std::size_t length, std::uint64_t offset);
+    bool setLength(std::uint64_t length);
     // sync false skips the flush to disk: for a file whose loss in a crash costs nothing older.
     bool commit(bool sync = true);
     int error() const { return error_; }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "core/chain/folder_lock.h"
 #include "core/chain/step_files.h"
 #include "core/chain/value_input.h"
+#include "core/hook/dump_write.h"
 #include "core/search/search_file.h"
 
 namespace {
@@ -55,6 +57,36 @@ bool Identify(const std::string& path, std::uint64_t& device, std::uint64_t& ino
 
 std::string UnreadableDump(const std::string& path, const std::string& why) {
     return "Unable to read dump file " + path + ": " + why + ". (CMD_CS_SEARCH)";
+}
+
+// Reads the runs of a dump file into the same offsets of buffer; what lies past the file's end
+// reads as zeros (its length is checked before the pass). 0, or the errno of a failed read.
+int ReadRuns(const std::string& path, DumpBuffer& buffer, const std::vector<ByteRun>& runs) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = 0;
+    for (const ByteRun& run : runs) {
+        const std::uint64_t end = std::min<std::uint64_t>(run.End, buffer.size());
+        for (std::uint64_t at = run.Start; at < end && error == 0;) {
+            const ssize_t n = ::pread(fd, buffer.data() + at, end - at, static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                error = errno;
+            } else if (n == 0) {
+                std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(at),
+                          buffer.begin() + static_cast<std::ptrdiff_t>(end), 0);
+                at = end;
+            } else {
+                at += static_cast<std::uint64_t>(n);
+            }
+        }
+    }
+    ::close(fd);
+    return error;
 }
 
 // Moves a file without ever replacing one that is there.
@@ -194,7 +226,10 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     New.DumpByteOrder = p.ByteOrder;
     New.ValueSize = Search_.Size;
     bool madeDump = false;
+    bool deferred = false;  // the new dump's file is being written beside the pass
+    DumpWriteJob writer;
     auto dropParts = [&] {
+        writer.stop();
         std::remove(partDump.c_str());
         std::remove(partMap.c_str());
         std::remove(StagedName(SearchFileName(folder, number)).c_str());
@@ -205,14 +240,29 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         }
         if (p.FullProcess != 1) {
             RamInfo_.NewData = std::move(spare_);  // a whole process is read back from its file
+            // A later step reads and saves only the pages its candidates are on.
+            if (Search_.CompareTo != 0) {
+                RamInfo_.Sparse = CandidatePages(RamInfo_.Results.data(), RamInfo_.Results.size(),
+                                                 Search_.Size, WindowDumpSize(p));
+            }
+            // The pass reads the dump from memory: its file is written beside it.
+            RamInfo_.DeferWrite = RamInfo_.AccessMode == ACCESSMODE_ARRAY;
         }
+        RamInfo_.Cancel = control.cancel;
         // A later step lost in a crash costs only itself; a first step replaces the old chain's.
         RamInfo_.DurableDump = number == 1;
         New.DumpSize = DumpRAM(ram_, session_, RamInfo_, nullptr, control.step);
+        deferred = RamInfo_.DeferWrite && New.DumpSize != 0;
         // A dump that could not be saved has been reported: no step can stand on it.
-        if (New.DumpSize == 0 || FileLength(partDump) != static_cast<long long>(New.DumpSize)) {
+        if (New.DumpSize == 0 ||
+            (!deferred && FileLength(partDump) != static_cast<long long>(New.DumpSize))) {
             dropParts();
+            KeepBuffers(false, false);
             return 0;
+        }
+        if (deferred) {
+            writer.start(partDump, RamInfo_.NewData.data(), New.DumpSize, RamInfo_.Sparse,
+                         RamInfo_.DurableDump, control.cancel);
         }
         madeDump = true;
         // Cancelled while dumping: stop before the previous dump is read and the pass runs.
@@ -248,6 +298,14 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         }
     }
     auto commit = [&] {
+        if (writer.running()) {
+            const DumpWriteResult w = writer.finish();
+            if (!ReportDumpWrite(dialogs, w) ||
+                FileLength(partDump) != static_cast<long long>(New.DumpSize)) {
+                dropParts();
+                return false;
+            }
+        }
         if (!CommitStep(madeDump ? partDump : std::string(), madeDump ? partMap : std::string())) {
             dropParts();
             return false;
@@ -275,6 +333,9 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         RamInfo_.Results.resize(bitsLength, 0);
         New.ResultCount = static_cast<std::uint32_t>(CountBits(RamInfo_.Results));
         const bool ok = commit();
+        if (ok) {
+            counter_ = New.ResultCount;
+        }
         KeepBuffers(ok && madeDump, false);
         FreeRamInfo(RamInfo_);
         return ok ? 1 : 0;
@@ -293,6 +354,18 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
                       inode == kept_.Inode && size == kept_.Size && modified == kept_.Modified;
         if (oldFromKept) {
             RamInfo_.OldData = std::move(kept_.Data);
+        } else if (Search_.CompareTo != 0 && RamInfo_.Sparse &&
+                   kept_.Data.size() >= RamInfo_.Old.DumpSize) {
+            // An earlier step's dump: only the candidates' pages are read, into the buffer of
+            // the kept one, which is not the one compared with.
+            RamInfo_.OldData = std::move(kept_.Data);
+            kept_ = {};
+            const int error = ReadRuns(oldPath, RamInfo_.OldData, *RamInfo_.Sparse);
+            if (error != 0) {
+                dropParts();
+                KeepBuffers(false, false);
+                return Fail(UnreadableDump(oldPath, std::strerror(error)));
+            }
         } else if (Search_.CompareTo != 0 && LoadFile(dialogs, RamInfo_.OldData, oldPath, 0) == 0) {
             dropParts();
             return 0;
@@ -322,6 +395,9 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     // A dump cut short would compare as zeros and make a step of wrong results.
     for (const auto& [path, size] :
          {std::pair{newPath, New.DumpSize}, std::pair{oldPath, RamInfo_.Old.DumpSize}}) {
+        if (deferred && path == newPath) {
+            continue;  // checked when its write ends
+        }
         const long long length = path.empty() ? 0 : FileLength(path);
         if (size != 0 && length < static_cast<long long>(size)) {
             dropParts();

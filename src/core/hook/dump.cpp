@@ -7,6 +7,7 @@
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
+#include "core/hook/dump_write.h"
 #include "core/hook/ram_reach.h"
 #include "core/hook/region_walk.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 // Regions are read in pieces of this size, so memory stays small whatever the region.
 constexpr std::size_t kChunk = 16 << 20;
+// A window is read in batches of this many bytes, so a cancel is seen within a few ms.
+constexpr std::uint64_t kReadPiece = 16 << 20;
 
 std::string RegionFailure(const char* step, int error, std::uint64_t address, std::uint64_t size) {
     char text[200];
@@ -55,8 +58,9 @@ bool Mapped(ProcessMemory& memory, int pid, std::uint64_t base, std::uint64_t si
 
 class DumpWriter {
   public:
-    DumpWriter(ProcessMemory& memory, int pid, AtomicFile& dump, DumpStats& stats)
-        : memory_(memory), pid_(pid), dump_(dump), stats_(stats) {}
+    DumpWriter(ProcessMemory& memory, int pid, AtomicFile& dump, DumpStats& stats,
+               const std::atomic<bool>* cancel)
+        : memory_(memory), pid_(pid), dump_(dump), stats_(stats), cancel_(cancel) {}
 
     // Copies a region into the dump; a part that cannot be read is written as zeros so the
     // offsets after it stay in place. False when nothing of it could be read.
@@ -64,6 +68,9 @@ class DumpWriter {
         bool anyRead = false;
         bool allRead = true;
         for (std::uint64_t done = 0; done < size;) {
+            if (cancel_ && cancel_->load()) {
+                return anyRead;
+            }
             const std::size_t length =
                 static_cast<std::size_t>(std::min<std::uint64_t>(size - done, kChunk));
             buffer_.resize(length);
@@ -90,8 +97,60 @@ class DumpWriter {
     int pid_;
     AtomicFile& dump_;
     DumpStats& stats_;
+    const std::atomic<bool>* cancel_;
     std::vector<std::uint8_t> buffer_;
 };
+
+// Reads the window (or only its sparse runs) into NewData in pieces, looking at Cancel between
+// them; ECANCELED when cancelled.
+IoResult ReadWindow(HookSession& session, std::uint64_t base, RamInfoData& RamInfo,
+                    std::uint32_t size, const std::function<void()>& perMiB) {
+    const std::vector<ByteRun> whole{{0, size}};
+    const std::vector<ByteRun>& runs = RamInfo.Sparse ? *RamInfo.Sparse : whole;
+    std::vector<MemoryPiece> pieces;
+    IoResult total{0, 0};
+    std::uint64_t batch = 0;
+    // Progress in MiB read, the last part MiB counted at the end.
+    std::uint64_t shown = 0;
+    auto report = [&](bool end) {
+        const std::uint64_t due = end ? (total.Bytes + (1u << 20) - 1) >> 20 : total.Bytes >> 20;
+        for (; perMiB && shown < due; ++shown) {
+            perMiB();
+        }
+    };
+    auto flush = [&] {
+        if (pieces.empty()) {
+            return true;
+        }
+        if (RamInfo.Cancel && RamInfo.Cancel->load()) {
+            total.Error = ECANCELED;
+            return false;
+        }
+        const IoResult r = session.memory().readPieces(session.pid(), pieces);
+        total.Bytes += r.Bytes;
+        total.Error = r.Error != 0 || r.Bytes != batch ? (r.Error ? r.Error : EFAULT) : 0;
+        pieces.clear();
+        batch = 0;
+        report(false);
+        return total.Error == 0;
+    };
+    for (const ByteRun& run : runs) {
+        const std::uint64_t end = std::min<std::uint64_t>(run.End, size);
+        for (std::uint64_t at = run.Start; at < end;) {
+            const std::uint64_t length = std::min(end - at, kReadPiece - batch);
+            pieces.push_back({base + at, RamInfo.NewData.data() + at, length});
+            batch += length;
+            at += length;
+            if (batch == kReadPiece && !flush()) {
+                return total;
+            }
+        }
+    }
+    if (flush()) {
+        report(true);
+    }
+    return total;
+}
 
 std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64_t base,
                          const std::function<void()>& perMiB) {
@@ -115,29 +174,27 @@ std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64
             ErrorText("Unable to allocate ramdata memory (DumpRAM, 1) -- Error %u", ENOMEM));
         return 0;
     }
-    // Read a MiB at a time when someone watches, so a large RAM shows its progress.
-    const std::uint32_t chunk = perMiB ? std::uint32_t{1} << 20 : size;
-    IoResult r{0, 0};
-    bool whole = true;
-    for (std::uint32_t done = 0; done < size; done += r.Bytes) {
-        const std::uint32_t want = std::min(chunk, size - done);
-        r = session.memory().read(session.pid(), base + done, RamInfo.NewData.data() + done, want);
-        if (!r.ok(want)) {
-            whole = false;
-            break;
-        }
-        if (perMiB) {
-            perMiB();
-        }
+    const IoResult r = ReadWindow(session, base, RamInfo, size, perMiB);
+    if (r.Error == ECANCELED) {
+        return 0;
     }
-    if (!whole) {
+    if (r.Error != 0) {
         dialogs.error(ErrorText("Unable to dump RAM from process (DumpRAM, 1) -- Error %u",
                                 static_cast<unsigned>(r.Error ? r.Error : EFAULT)));
         RamInfo.NewData = {};
         return 0;
     }
-    SaveFile(dialogs, RamInfo.NewData.data(), size, std::string(FieldText(RamInfo.New.DumpPath)), 0,
-             nullptr, RamInfo.DurableDump);
+    if (!RamInfo.DeferWrite) {
+        const DumpWriteResult w =
+            WriteDumpFile(std::string(FieldText(RamInfo.New.DumpPath)), RamInfo.NewData.data(),
+                          size, RamInfo.Sparse, RamInfo.DurableDump, RamInfo.Cancel);
+        if (w.Stopped) {
+            return 0;
+        }
+        if (!ReportDumpWrite(dialogs, w)) {
+            return 0;
+        }
+    }
     // A map that cannot be written only means the dump has no map.
     const std::vector<MapEntry> entries = WindowMap(p.GameSystem, RamInfo.New.ValueSize);
     if (FieldText(RamInfo.New.MapPath).empty()) {
@@ -151,6 +208,24 @@ std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64
     RamInfo.New.HasMap = written && !entries.empty() ? 1 : 0;
     return size;
 }
+
+}  // namespace
+
+bool ReportDumpWrite(UserDialogs& dialogs, const DumpWriteResult& w) {
+    if (!w.Opened) {
+        dialogs.error(ErrorText("Unable to open/create file (SaveFile,1) -- Error %u",
+                                static_cast<unsigned>(w.Error)));
+        return false;
+    }
+    if (w.Error != 0) {
+        dialogs.error(ErrorText("Unable to write file (SaveFile,2) -- Error %u",
+                                static_cast<unsigned>(w.Error)));
+        return false;
+    }
+    return !w.Stopped;
+}
+
+namespace {
 
 std::uint32_t FullProcessDump(HookSession& session, RamInfoData& RamInfo, DumpStats& stats) {
     UserDialogs& dialogs = session.dialogs();
@@ -218,12 +293,18 @@ std::uint32_t FullProcessDump(HookSession& session, RamInfoData& RamInfo, DumpSt
         return 0;
     }
     RamInfo.New.HasMap = form;
-    DumpWriter writer(memory, session.pid(), dump, stats);
+    DumpWriter writer(memory, session.pid(), dump, stats, RamInfo.Cancel);
     bool anyRead = false;
     for (const WideMapEntry& region : regions) {
+        if (RamInfo.Cancel && RamInfo.Cancel->load()) {
+            return 0;  // the files are dropped unfinished
+        }
         const std::vector<std::uint8_t> entry = MapEntryBytes(region, form);
         map.write(entry.data(), entry.size());
         anyRead = writer.copy(region.Address, region.Size) || anyRead;
+    }
+    if (RamInfo.Cancel && RamInfo.Cancel->load()) {
+        return 0;
     }
     if (reuse && !anyRead) {
         const WideMapEntry last = regions.empty() ? WideMapEntry{} : regions.back();
@@ -265,6 +346,9 @@ std::uint64_t DumpSize(HookSession& session) {
 
 int FreeRamInfo(RamInfoData& RamInfo) {
     RamInfo.DurableDump = true;
+    RamInfo.Sparse.reset();
+    RamInfo.DeferWrite = false;
+    RamInfo.Cancel = nullptr;
     RamInfo.NewData = {};
     RamInfo.OldData = {};
     RamInfo.NewFile.reset();

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
 #include "core/base/huge_pages.h"
+#include "core/hook/candidate_pages.h"
 #include "core/hook/dump_map.h"
+#include "core/hook/dump_write.h"
 #include "core/hook/ram_access.h"
 
 // The description of one dump; also the 540-byte header of a search file.
@@ -55,7 +59,18 @@ struct RamInfoData {
     // Whether the dump must be on disk when DumpRAM returns: not for a step whose loss in a crash
     // would cost nothing older.
     bool DurableDump = true;
+    // A window dump of a later step: only these offsets are read and written, the file keeps its
+    // length with holes elsewhere. Unset for a whole dump.
+    std::optional<std::vector<ByteRun>> Sparse;
+    // Leaves the window dump's file to the caller (WriteDumpFile), who writes it beside the pass.
+    bool DeferWrite = false;
+    // Looked at between pieces of reading and writing; a cancelled dump returns 0 with no message.
+    const std::atomic<bool>* Cancel = nullptr;
 };
+
+// Reports a failed dump write with the texts of SaveFile; false unless it went well. A stopped
+// write is no failure to report, but still false.
+bool ReportDumpWrite(UserDialogs& dialogs, const DumpWriteResult& w);
 
 // Releases everything but AccessMode.
 int FreeRamInfo(RamInfoData& RamInfo);

@@ -80,6 +80,9 @@ int FakeProcessMemory::checkAccess(int pid) {
 
 IoResult FakeProcessMemory::read(int pid, std::uint64_t address, void* buffer, std::size_t size) {
     ++Reads;
+    if (OnRead) {
+        OnRead(address, size);
+    }
     if (size == 0) {
         return {0, live(pid) ? 0 : ESRCH};
     }
@@ -88,6 +91,7 @@ IoResult FakeProcessMemory::read(int pid, std::uint64_t address, void* buffer, s
         return {0, live(pid) ? EFAULT : ESRCH};
     }
     std::memcpy(buffer, bytes, size);
+    BytesRead += size;
     return {size, 0};
 }
 

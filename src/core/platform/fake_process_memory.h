@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "core/platform/process_memory.h"
@@ -30,6 +31,9 @@ class FakeProcessMemory : public ProcessMemory {
     std::map<int, Process> Processes;
     int Reads = 0;
     int Writes = 0;
+    std::uint64_t BytesRead = 0;  // by reads that succeeded
+    // Called before every read, so a test can act while a dump is being read.
+    std::function<void(std::uint64_t address, std::size_t size)> OnRead;
     struct Launch {
         std::string Program;
         std::vector<std::string> Arguments;

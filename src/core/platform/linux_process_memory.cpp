@@ -296,6 +296,39 @@ IoResult LinuxProcessMemory::read(int pid, std::uint64_t address, void* buffer, 
     return {n < 0 ? 0 : static_cast<std::size_t>(n), n < 0 ? errno : EFAULT};
 }
 
+IoResult LinuxProcessMemory::readPieces(int pid, const std::vector<MemoryPiece>& pieces) {
+    // One system call per batch of pieces; a batch that fails is read piece by piece, so the
+    // failure is the same as read() reports.
+    constexpr std::size_t kBatch = 1024;  // the kernel's limit of iovecs per call (UIO_MAXIOV)
+    std::vector<iovec> local, remote;
+    IoResult total{0, 0};
+    for (std::size_t first = 0; first < pieces.size(); first += kBatch) {
+        const std::size_t count = std::min(kBatch, pieces.size() - first);
+        local.clear();
+        remote.clear();
+        std::size_t wanted = 0;
+        for (std::size_t k = first; k < first + count; ++k) {
+            local.push_back({pieces[k].Buffer, pieces[k].Size});
+            remote.push_back({reinterpret_cast<void*>(pieces[k].Address), pieces[k].Size});
+            wanted += pieces[k].Size;
+        }
+        const ssize_t n = ::process_vm_readv(pid, local.data(), count, remote.data(), count, 0);
+        if (n == static_cast<ssize_t>(wanted)) {
+            total.Bytes += wanted;
+            continue;
+        }
+        for (std::size_t k = first; k < first + count; ++k) {
+            const IoResult r = read(pid, pieces[k].Address, pieces[k].Buffer, pieces[k].Size);
+            total.Bytes += r.Bytes;
+            if (!r.ok(pieces[k].Size)) {
+                total.Error = r.Error ? r.Error : EFAULT;
+                return total;
+            }
+        }
+    }
+    return total;
+}
+
 IoResult LinuxProcessMemory::write(int pid, std::uint64_t address, const void* buffer,
                                    std::size_t size) {
     if (size == 0) {

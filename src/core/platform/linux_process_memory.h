@@ -18,6 +18,7 @@ class LinuxProcessMemory : public ProcessMemory {
     bool isRunning(int pid) override { return ProcessLifeOf(pid) == ProcessLife::Running; }
     IoResult read(int pid, std::uint64_t address, void* buffer, std::size_t size) override;
     IoResult write(int pid, std::uint64_t address, const void* buffer, std::size_t size) override;
+    IoResult readPieces(int pid, const std::vector<MemoryPiece>& pieces) override;
     std::optional<std::vector<MemoryRegion>> regions(int pid) override;
     int launch(const std::string& program, const std::vector<std::string>& arguments,
                const std::string& workingFolder) override;

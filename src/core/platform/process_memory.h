@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -57,6 +58,13 @@ struct IoResult {
     bool ok(std::size_t wanted) const { return Bytes == wanted && Error == 0; }
 };
 
+// One range of another process's memory and where its bytes go.
+struct MemoryPiece {
+    std::uint64_t Address;
+    void* Buffer;
+    std::size_t Size;
+};
+
 class ProcessMemory {
   public:
     virtual ~ProcessMemory() = default;
@@ -76,6 +84,20 @@ class ProcessMemory {
     virtual IoResult read(int pid, std::uint64_t address, void* buffer, std::size_t size) = 0;
     virtual IoResult write(int pid, std::uint64_t address, const void* buffer,
                            std::size_t size) = 0;
+    // Reads the pieces in order and stops at the first that fails; Bytes counts what was moved.
+    // An implementation may read many pieces in one system call.
+    virtual IoResult readPieces(int pid, const std::vector<MemoryPiece>& pieces) {
+        IoResult total{0, 0};
+        for (const MemoryPiece& piece : pieces) {
+            const IoResult r = read(pid, piece.Address, piece.Buffer, piece.Size);
+            total.Bytes += r.Bytes;
+            if (!r.ok(piece.Size)) {
+                total.Error = r.Error ? r.Error : EFAULT;
+                break;
+            }
+        }
+        return total;
+    }
     // Every mapping in ascending order; nothing when the process cannot be examined.
     virtual std::optional<std::vector<MemoryRegion>> regions(int pid) = 0;
     // Starts a program with arguments in a working folder; its process id, or the negated errno.

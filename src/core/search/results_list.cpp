@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cinttypes>
@@ -33,7 +34,12 @@ void ResultsList::clear() {
     }
     dumps_.clear();
     stepNumbers_.clear();
-    offsets_ = {};
+    if (searchFd_ >= 0) {
+        ::close(searchFd_);
+        searchFd_ = -1;
+    }
+    rank_.clear();
+    count_ = 0;
     map_.clear();
     mapForm_ = MAP_NONE;
     valueSize_ = 0;
@@ -74,8 +80,40 @@ std::uint64_t ResultsList::LoadResultsList(UserDialogs& dialogs, const std::stri
         oldest = header;
     }
     DumpInfo newest{};
-    std::vector<std::uint8_t> bits;
-    if (!LoadSearchFile(dialogs, SearchFileName(dumpFolder, steps), newest, bits)) {
+    const std::string searchPath = SearchFileName(dumpFolder, steps);
+    if (!LoadSearchHeader(dialogs, searchPath, newest)) {
+        CloseAll(fds);
+        return 0;
+    }
+    const int searchFd = ::open(searchPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat searchStat {};
+    if (searchFd < 0 || ::fstat(searchFd, &searchStat) != 0) {
+        dialogs.error(ErrorText("Unable to open file (LoadFile,1) -- Error %u",
+                                static_cast<unsigned>(errno)));
+        if (searchFd >= 0) {
+            ::close(searchFd);
+        }
+        CloseAll(fds);
+        return 0;
+    }
+    fds.push_back(searchFd);  // closed with the dumps on failure
+    // A result whose offset lies inside the newest dump; its bits are counted, not held.
+    const std::uint32_t size = newest.ValueSize;
+    const std::uint64_t dumpSize = sizes.front();
+    const std::uint64_t bitBytes =
+        static_cast<std::uint64_t>(searchStat.st_size) - sizeof(DumpInfo);
+    BitRank rank;
+    if (!rank.Build(searchFd, sizeof(DumpInfo), bitBytes, (dumpSize + size - 1) / size)) {
+        dialogs.error(ErrorText("Unable to read file (LoadFile,2) -- Error %u",
+                                static_cast<unsigned>(errno)));
+        CloseAll(fds);
+        return 0;
+    }
+    // An initial dump keeps a count of 0 beside its full bit array.
+    if (newest.ResultCount != 0 && rank.Total() != newest.ResultCount) {
+        dialogs.error("Search file " + searchPath + " is damaged: its bit array holds " +
+                      std::to_string(rank.Total()) + " results, not " +
+                      std::to_string(newest.ResultCount) + ". (LoadSearchFile)");
         CloseAll(fds);
         return 0;
     }
@@ -89,49 +127,30 @@ std::uint64_t ResultsList::LoadResultsList(UserDialogs& dialogs, const std::stri
         CloseAll(fds);
         return 0;
     }
-    // The offsets of the results: at most ResultCount, and only where a bit says so.
-    std::vector<std::uint32_t> offsets;
-    const std::uint32_t size = newest.ValueSize;
-    const std::uint64_t dumpSize = sizes.front();
-    try {
-        offsets.reserve(newest.ResultCount);
-    } catch (const std::bad_alloc&) {
-        dialogs.error(ErrorText(
-            "Unable to allocate results list memory (ShowResPage, 1) -- Error %u", ENOMEM));
-        CloseAll(fds);
-        return 0;
-    }
-    for (std::uint64_t i = 0; i < bits.size() * 8 && offsets.size() < newest.ResultCount; ++i) {
-        if (bits[i / 8] == 0 && i % 8 == 0) {
-            i += 7;
-            continue;
-        }
-        if ((bits[i / 8] >> (i % 8)) & 1) {
-            const std::uint64_t offset = i * size;
-            if (offset >= dumpSize) {
-                break;
-            }
-            offsets.push_back(static_cast<std::uint32_t>(offset));
-        }
-    }
     clear();
+    fds.pop_back();
+    searchFd_ = searchFd;
     for (std::size_t k = 0; k < fds.size(); ++k) {
         dumps_.push_back({fds[k], sizes[k]});
     }
     stepNumbers_ = std::move(numbers);
-    offsets_ = std::move(offsets);
+    rank_ = std::move(rank);
+    count_ = std::min<std::uint64_t>(rank_.Indexed(), newest.ResultCount);
     map_ = std::move(map);
     mapForm_ = map_.empty() ? std::uint8_t{MAP_NONE} : form;
     valueSize_ = size;
     byteOrder_ = newest.DumpByteOrder;
-    return offsets_.size();
+    return count_;
 }
 
 std::vector<ResultsList::Row> ResultsList::Page(std::uint64_t first, std::uint64_t rows) const {
     std::vector<Row> page;
-    for (std::uint64_t r = first; r < offsets_.size() && r < first + rows; ++r) {
+    if (first >= count_) {
+        return page;
+    }
+    for (const std::uint64_t candidate : rank_.Select(first, std::min(rows, count_ - first))) {
         Row row;
-        row.Offset = offsets_[r];
+        row.Offset = static_cast<std::uint32_t>(candidate * valueSize_);
         row.Address = TranslateAddressMap(map_.data(), map_.size(), row.Offset, mapForm_);
         for (const StepDump& d : dumps_) {
             // The aligned 16 bytes around the value hold every byte any order reads.

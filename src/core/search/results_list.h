@@ -7,10 +7,12 @@
 
 #include "core/hook/dump.h"
 #include "core/platform/user_dialogs.h"
+#include "core/results/bit_rank.h"
 
-// The results of a chain, loaded once and shown a page at a time. Only each result's dump offset
-// is held; a page reads its values from the step dumps when it is built, so memory grows with the
-// page, not with the result count.
+// The results of a chain, shown a page at a time. Neither the results nor their bit array are
+// held: the newest search file stays open with a count of its results per block, and a page
+// reads its block of bits and its values from the step dumps when it is built, so a page costs
+// the same whatever its place and the result count.
 class ResultsList {
   public:
     struct Row {
@@ -31,7 +33,7 @@ class ResultsList {
     void clear();
 
     bool loaded() const { return !dumps_.empty(); }
-    std::uint64_t MaxResNum() const { return offsets_.size(); }
+    std::uint64_t MaxResNum() const { return count_; }
     std::uint32_t ValueSize() const { return valueSize_; }
     const std::vector<unsigned>& StepNumbers() const { return stepNumbers_; }  // newest first
 
@@ -45,7 +47,9 @@ class ResultsList {
     };
     std::vector<StepDump> dumps_;  // newest first
     std::vector<unsigned> stepNumbers_;
-    std::vector<std::uint32_t> offsets_;
+    int searchFd_ = -1;  // the newest search file
+    BitRank rank_;
+    std::uint64_t count_ = 0;
     std::vector<std::uint8_t> map_;
     std::uint8_t mapForm_ = MAP_NONE;
     std::uint32_t valueSize_ = 0;

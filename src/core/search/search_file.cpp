@@ -5,6 +5,7 @@
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
+#include "core/base/popcount.h"
 #include "core/search/pass.h"
 
 namespace {
@@ -106,10 +107,7 @@ int LoadSearchFile(UserDialogs& dialogs, const std::string& path, DumpInfo& head
         Refuse(dialogs, path, "it changed while it was read");
         return 0;
     }
-    std::uint64_t count = 0;
-    for (std::uint8_t b : data) {
-        count += static_cast<std::uint64_t>(std::popcount(b));
-    }
+    const std::uint64_t count = CountSetBits(data.data(), data.size());
     // An initial dump keeps a count of 0 beside its full bit array.
     if (loaded.ResultCount != 0 && count != loaded.ResultCount) {
         Refuse(dialogs, path,

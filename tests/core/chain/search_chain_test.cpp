@@ -249,6 +249,10 @@ TEST(SearchChain, IForgotKeepsTheResultsAndTheLimitIsAHundred) {
     ASSERT_EQ(LoadSearchHeader(c.dialogs, SearchFileName(c.chain.Folder(), 3), h), 1);
     EXPECT_EQ(h.ResultCount, 2u);  // the kept results' count
     EXPECT_EQ(FieldText(h.DumpPath), DumpFileName(c.chain.Folder(), 3));
+    // The counter shows what the step kept, not the count shown before it.
+    c.chain.SelectCompareTo(1);
+    ASSERT_EQ(c.search(SEARCH_I_FORGOT, 1), 1);
+    EXPECT_EQ(c.chain.ResultCounter(), 0x2000u);
     while (c.chain.Steps() < 100) {
         ASSERT_EQ(c.search(SEARCH_I_FORGOT, 1), 1) << c.chain.Steps();
     }

@@ -1,0 +1,143 @@
+// A later step costs what its candidates cost: it reads from the process only the pages they
+// are on and saves a dump of full length with holes elsewhere; Cancel stops a dump being read.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+
+#include "core/chain/search_chain.h"
+#include "core/search/results_list.h"
+#include "core/search/search_file.h"
+#include "support/hook_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr std::uint64_t kBase = 0x10000000;
+
+struct Emulator {
+    FakeHook h;
+    TempDir dir;
+    std::unique_ptr<ConfigData> settings = std::make_unique<ConfigData>();
+    std::vector<std::uint8_t>& ram;
+    SearchChain chain{h.session, h.ram, *settings};
+
+    explicit Emulator(std::size_t ramSize) : ram(h.memory.map(FakeHook::kPid, kBase, ramSize)) {
+        h.staticRam(static_cast<std::uint32_t>(kBase), static_cast<std::uint32_t>(ramSize - 1));
+        settings->InputType = 0;  // decimal
+        EXPECT_TRUE(SetFieldText(settings->DumpFolder, dir.path().string() + "/"));
+        for (std::size_t i = 0; i < ramSize; ++i) {
+            ram[i] = static_cast<std::uint8_t>(i % 199 + 1);  // never 0 nor 200
+        }
+    }
+    int search(std::uint32_t type, const std::string& value = "0",
+               const PassControl& control = {}) {
+        SearchChoices c;
+        c.Type = type;
+        c.Size = 1;
+        c.Value1Text = value;
+        c.Value2Text = "0";
+        return chain.CmdSearch(c, control);
+    }
+    // Bytes read from the process by the search.
+    std::uint64_t readBy(std::uint32_t type, const std::string& value = "0") {
+        const std::uint64_t before = h.memory.BytesRead;
+        EXPECT_EQ(search(type, value), 1) << h.dialogs.lastText();
+        return h.memory.BytesRead - before;
+    }
+    std::vector<std::uint8_t> dump(unsigned step) const {
+        return ReadBytes(DumpFileName(chain.Folder(), step));
+    }
+};
+
+std::uint64_t Allocated(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_blocks) * 512 : 0;
+}
+
+TEST(SparseStep, LaterStepsReadAndSaveOnlyTheirCandidatesPages) {
+    constexpr std::size_t kRam = 4 << 20;
+    Emulator e(kRam);
+    e.ram[0x5001] = 200;  // the only bytes of 200
+    e.ram[0x300000] = 200;
+    EXPECT_EQ(e.readBy(SEARCH_KNOWN, "200"), kRam);  // a new chain reads the whole RAM
+    EXPECT_EQ(e.chain.ResultCounter(), 2u);
+
+    // Values change everywhere; of the candidates only one.
+    for (std::size_t i = 0; i < kRam; i += 3) {
+        e.ram[i] ^= 0x55;
+    }
+    e.ram[0x5001] = 201;
+    e.ram[0x300000] = 200;
+    EXPECT_EQ(e.readBy(SEARCH_NOT_EQUAL), 2 * 4096u);
+    EXPECT_EQ(e.chain.ResultCounter(), 1u);
+    e.ram[0x5001] = 202;
+    EXPECT_EQ(e.readBy(SEARCH_KNOWN, "202"), 4096u);
+    EXPECT_EQ(e.chain.ResultCounter(), 1u);
+
+    // The files have the dump's length, holes elsewhere, and the values at the candidates.
+    const auto third = e.dump(3);
+    ASSERT_EQ(third.size(), kRam);
+    EXPECT_EQ(third[0x5001], 202);
+    EXPECT_EQ(third[0x5002], e.ram[0x5002]);  // the whole page is saved
+    EXPECT_EQ(third[0x6001], 0);
+    EXPECT_EQ(third[0x300000], 0);
+    EXPECT_EQ(e.dump(2)[0x300000], 200);
+    EXPECT_LT(Allocated(DumpFileName(e.chain.Folder(), 3)), kRam / 16);
+    EXPECT_GE(Allocated(DumpFileName(e.chain.Folder(), 1)), kRam - 4096);  // step 1 is whole
+
+    // Against an earlier step, whose dump is no longer the one kept in memory: read from its file.
+    e.ram[0x5001] = 205;
+    e.chain.SelectCompareTo(2);
+    EXPECT_EQ(e.readBy(SEARCH_GREATER), 4096u);
+    EXPECT_EQ(e.chain.ResultCounter(), 1u);
+    e.ram[0x5001] = 202;
+    e.chain.SelectCompareTo(2);
+    EXPECT_EQ(e.readBy(SEARCH_EQUAL), 4096u);
+    EXPECT_EQ(e.chain.ResultCounter(), 0u);  // 202 is not 201
+    ASSERT_EQ(e.chain.CmdUndoSearch(), 1);
+    ASSERT_EQ(e.chain.CmdUndoSearch(), 1);
+
+    ResultsList list;
+    ASSERT_EQ(list.LoadResultsList(e.h.dialogs, e.chain.Folder(), 3), 1u);
+    const auto rows = list.Page(0, 10);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Offset, 0x5001u);
+    EXPECT_EQ(rows[0].Values, (std::vector<std::uint64_t>{202, 201, 200}));
+    EXPECT_TRUE(e.h.dialogs.shown.empty()) << e.h.dialogs.lastText();
+}
+
+TEST(SparseStep, CancelStopsTheReadAndChangesNothing) {
+    constexpr std::size_t kRam = 48 << 20;  // read in three pieces
+    for (const bool later : {false, true}) {
+        Emulator e(kRam);
+        if (later) {
+            ASSERT_EQ(e.search(SEARCH_INITIAL_DUMP), 1);
+        }
+        const auto before = ReadBytes(e.chain.Folder() + "trawler-chain.txt");
+        std::atomic<bool> cancel{false};
+        int reads = 0;
+        e.h.memory.OnRead = [&](std::uint64_t, std::size_t) {
+            if (++reads == 1) {
+                cancel = true;
+            }
+        };
+        const std::uint64_t start = e.h.memory.BytesRead;
+        PassControl control;
+        control.cancel = &cancel;
+        EXPECT_EQ(e.search(later ? SEARCH_NOT_EQUAL : SEARCH_KNOWN, "5", control), 0);
+        EXPECT_LE(e.h.memory.BytesRead - start, 16u << 20) << later;
+        EXPECT_TRUE(e.h.dialogs.shown.empty()) << e.h.dialogs.lastText();
+        EXPECT_EQ(ReadBytes(e.chain.Folder() + "trawler-chain.txt"), before);
+        EXPECT_EQ(e.chain.Steps(), later ? 1u : 0u);
+        for (const auto& f : std::filesystem::directory_iterator(e.dir.path())) {
+            const std::string name = f.path().filename().string();
+            EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        }
+        e.h.memory.OnRead = nullptr;
+        EXPECT_EQ(e.search(later ? SEARCH_NOT_EQUAL : SEARCH_KNOWN, "5"), 1) << later;
+    }
+}
+
+}  // namespace
