@@ -19,7 +19,7 @@
 #include "core/search/results_list.h"
 #include "core/settings/defaults.h"
 #include "core/settings/preset_store.h"
-#include "emulators/headless_emulator.h"
+#include "emulators/emulator_session.h"
 #include "support/hook_fixture.h"
 #include "support/temp_dir.h"
 
@@ -32,16 +32,7 @@ constexpr const char* kCore = "/usr/lib/x86_64-linux-gnu/libretro/mgba_libretro.
 constexpr int kRetroArchWram = BUILTIN_PRESET_COUNT + 2;
 constexpr std::uint32_t kMarker = 0x57415254;  // "TRAW" at 0x02000004
 
-struct EmulatorCheats : ::testing::Test {
-    TempDir dir;
-    HeadlessEmulator emulator;
-    LinuxProcessMemory memory;
-    ScriptedDialogs dialogs;
-    RecordedHookEvents events;
-    std::unique_ptr<ConfigData> settings = std::make_unique<ConfigData>();
-    PresetExts exts;
-    HookSession session{memory, dialogs, events, settings->CurrPreset};
-    RamAccess ram{session};
+struct EmulatorCheats : ::testing::Test, EmulatorSession {
     std::string config;
 
     void SetUp() override {
@@ -73,16 +64,7 @@ struct EmulatorCheats : ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         SelectPreset(*settings, retroArch ? kRetroArchWram : kMgbaWram, &exts);
-        // Until the game is loaded the preset's RAM location leads nowhere and a hook is refused.
-        bool hooked = false;
-        for (int i = 0; i < 250 && !hooked; ++i) {
-            session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
-            hooked = session.InitHook() == 0;
-            if (!hooked) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        ASSERT_TRUE(hooked) << dialogs.lastText();
+        ASSERT_TRUE(hookWhenReady());
         std::uint32_t marker = 0;
         for (int i = 0; i < 150 && marker != kMarker; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

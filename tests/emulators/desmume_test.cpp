@@ -22,7 +22,7 @@
 #include "core/search/results_list.h"
 #include "core/settings/defaults.h"
 #include "core/settings/preset_store.h"
-#include "emulators/headless_emulator.h"
+#include "emulators/emulator_session.h"
 #include "support/hook_fixture.h"
 #include "support/temp_dir.h"
 
@@ -68,17 +68,7 @@ void PrintTo(const DsCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-struct Desmume : ::testing::TestWithParam<DsCase> {
-    TempDir dir;
-    HeadlessEmulator emulator;
-    LinuxProcessMemory memory;
-    ScriptedDialogs dialogs;
-    RecordedHookEvents events;
-    std::unique_ptr<ConfigData> settings = std::make_unique<ConfigData>();
-    PresetExts exts;
-    HookSession session{memory, dialogs, events, settings->CurrPreset};
-    RamAccess ram{session};
-
+struct Desmume : ::testing::TestWithParam<DsCase>, EmulatorSession {
     void SetUp() override {
         const DsCase& c = GetParam();
         const std::vector<std::string> needed = {c.program, c.args.empty() ? "" : c.args.back()};

@@ -17,7 +17,7 @@
 #include "core/search/results_list.h"
 #include "core/settings/defaults.h"
 #include "core/settings/preset_store.h"
-#include "emulators/headless_emulator.h"
+#include "emulators/emulator_session.h"
 #include "support/hook_fixture.h"
 #include "support/temp_dir.h"
 
@@ -28,17 +28,7 @@ constexpr std::uint32_t kMarker = 0x57415254;      // "TRAW" at 0x02000004
 constexpr std::uint32_t kIramMarker = 0x4D415249;  // "IRAM" at 0x03000000
 constexpr int kWramSlot = BUILTIN_PRESET_COUNT, kIramSlot = BUILTIN_PRESET_COUNT + 1;
 
-struct Mgba : ::testing::Test {
-    TempDir dir;
-    HeadlessEmulator emulator;
-    LinuxProcessMemory memory;
-    ScriptedDialogs dialogs;
-    RecordedHookEvents events;
-    std::unique_ptr<ConfigData> settings = std::make_unique<ConfigData>();
-    PresetExts exts;
-    HookSession session{memory, dialogs, events, settings->CurrPreset};
-    RamAccess ram{session};
-
+struct Mgba : ::testing::Test, EmulatorSession {
     void SetUp() override {
         if (!std::filesystem::exists(kMgba)) {
             GTEST_SKIP() << kMgba << " is not installed (Debian package mgba-sdl; "
@@ -72,19 +62,6 @@ struct Mgba : ::testing::Test {
             ram.ReadRAM(at, &marker, 4, BYTEORDER_LITTLE);
         }
         ASSERT_EQ(marker, want) << "the preset did not lead to the ROM's marker";
-    }
-
-    // Hooks once the emulator has loaded the game: until then the preset's RAM location leads
-    // nowhere, and a hook is refused.
-    ::testing::AssertionResult hookWhenReady() {
-        for (int i = 0; i < 250; ++i) {
-            session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
-            if (session.InitHook() == 0) {
-                return ::testing::AssertionSuccess();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return ::testing::AssertionFailure() << dialogs.lastText();
     }
 
     std::uint32_t read32(std::uint32_t offset) {

@@ -22,7 +22,7 @@
 #include "core/search/results_list.h"
 #include "core/settings/defaults.h"
 #include "core/settings/preset_store.h"
-#include "emulators/headless_emulator.h"
+#include "emulators/emulator_session.h"
 #include "support/hook_fixture.h"
 #include "support/temp_dir.h"
 
@@ -61,16 +61,7 @@ constexpr const char* kPcsxrConfig =
     "Sio1 = libBladeSio1.so\nPad1 = libDFInput.so\nPad2 = libDFInput.so\nNet = Disabled\n"
     "NoMemcard = 1\nCpu = 0\nPsxType = 0\n";
 
-struct MipsConsole : ::testing::TestWithParam<Console> {
-    TempDir dir;
-    HeadlessEmulator emulator;
-    LinuxProcessMemory memory;
-    ScriptedDialogs dialogs;
-    RecordedHookEvents events;
-    std::unique_ptr<ConfigData> settings = std::make_unique<ConfigData>();
-    PresetExts exts;
-    HookSession session{memory, dialogs, events, settings->CurrPreset};
-    RamAccess ram{session};
+struct MipsConsole : ::testing::TestWithParam<Console>, EmulatorSession {
     const Console& console = GetParam();
 
     void SetUp() override {
