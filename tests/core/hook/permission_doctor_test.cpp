@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "core/hook/permission_doctor.h"
 #include "core/platform/linux_process_memory.h"
@@ -317,27 +319,21 @@ TEST(PermissionDoctor, ALaunchedProgramDescendsFromUs) {
     ::kill(pid, SIGTERM);
 }
 
-// This machine has no Yama and the tests run as root, so an unprivileged user is made by
-// dropping to nobody in a child, which then asks why it may not read a root process.
-TEST(PermissionDoctor, NobodyIsToldWhyARootProcessIsRefused) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to drop to another user";
-    }
-    PracticeTarget target;
+// Runs body as the user nobody in a forked child and returns what it answered; nullopt when the
+// child could not drop to nobody, could not answer, or did not end cleanly.
+std::optional<std::string> AsNobody(const std::function<std::string()>& body) {
     int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
+    // Close-on-exec: a process the child starts must not hold the pipe open after it answered.
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
             ::_exit(2);
         }
-        LinuxProcessMemory memory;
-        const int refused = memory.checkAccess(target.pid());
-        std::string out = std::to_string(refused) + "\n";
-        for (const DoctorCheck& check : DiagnoseAccess(RealSystemView(), target.pid())) {
-            out += std::to_string(static_cast<int>(check.State)) + " " + check.Finding + "\n";
-        }
+        const std::string out = body();
         const bool written =
             ::write(pipeFds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
         ::_exit(written ? 0 : 3);
@@ -350,9 +346,30 @@ TEST(PermissionDoctor, NobodyIsToldWhyARootProcessIsRefused) {
     }
     ::close(pipeFds[0]);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return got;
+}
+
+// This machine has no Yama and the tests run as root, so an unprivileged user is made by
+// dropping to nobody in a child, which then asks why it may not read a root process.
+TEST(PermissionDoctor, NobodyIsToldWhyARootProcessIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to drop to another user";
+    }
+    PracticeTarget target;
+    const std::optional<std::string> answer = AsNobody([&] {
+        LinuxProcessMemory memory;
+        const int refused = memory.checkAccess(target.pid());
+        std::string out = std::to_string(refused) + "\n";
+        for (const DoctorCheck& check : DiagnoseAccess(RealSystemView(), target.pid())) {
+            out += std::to_string(static_cast<int>(check.State)) + " " + check.Finding + "\n";
+        }
+        return out;
+    });
+    ASSERT_TRUE(answer);
+    const std::string& got = *answer;
 
     std::vector<std::string> lines;
     for (std::size_t at = 0, end; (end = got.find('\n', at)) != std::string::npos; at = end + 1) {
@@ -423,15 +440,7 @@ TEST(PermissionDoctor, NonDumpableProcessOfOurOwnUserIsNamed) {
         {{"--not-dumpable"}, true, S::Problem, " is not dumpable: /proc/"},
     };
     for (const Row& row : rows) {
-        int pipeFds[2];
-        // Close-on-exec: the target must not hold the pipe open after the child has answered.
-        ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-                ::_exit(2);
-            }
+        const std::optional<std::string> answer = AsNobody([&] {
             PracticeTarget target(row.args);
             LinuxProcessMemory memory;
             const int access = memory.checkAccess(target.pid());
@@ -440,20 +449,10 @@ TEST(PermissionDoctor, NonDumpableProcessOfOurOwnUserIsNamed) {
                                     std::to_string(static_cast<int>(check.State)) + " " +
                                     check.Finding;
             target.stop();
-            const bool written =
-                ::write(pipeFds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
-            ::_exit(written ? 0 : 3);
-        }
-        ::close(pipeFds[1]);
-        std::string got;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(pipeFds[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << got;
+            return out;
+        });
+        ASSERT_TRUE(answer);
+        const std::string& got = *answer;
         EXPECT_EQ(got.substr(0, 4), std::to_string(row.refused) + " " +
                                         std::to_string(static_cast<int>(row.state)) + " ")
             << got;
