@@ -38,11 +38,7 @@ struct EmulatorCheats : ::testing::Test, EmulatorSession {
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(TRAWLER_GBA_ROM))
             << "the test ROM was not built: install binutils-arm-none-eabi (scripts/setup.sh)";
-        std::filesystem::create_directories(dir.path() / "Searches");
-        FillDefaults(*settings, (dir.path() / "Searches/").string());
-        FillDefaultExts(exts.Presets);
-        session.CurrPresetExt = &exts.CurrPreset;
-        settings->InputType = 0;  // decimal
+        loadDefaults();
         config = dir.file("extra.cfg");
         std::ofstream(config) << "pause_nonactive = \"false\"\naudio_driver = \"null\"\n"
                               << "cheat_database_path = \"" << dir.file("cheats") << "\"\n"

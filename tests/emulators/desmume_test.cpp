@@ -80,11 +80,7 @@ struct Desmume : ::testing::TestWithParam<DsCase>, EmulatorSession {
         }
         ASSERT_TRUE(std::filesystem::exists(TRAWLER_NDS_ROM))
             << "the test ROM was not built: install binutils-arm-none-eabi (scripts/setup.sh)";
-        std::filesystem::create_directories(dir.path() / "Searches");
-        FillDefaults(*settings, (dir.path() / "Searches/").string());
-        FillDefaultExts(exts.Presets);
-        session.CurrPresetExt = &exts.CurrPreset;
-        settings->InputType = 0;  // decimal
+        loadDefaults();
     }
 
     void start(const DsCase& c, const char* rom) {

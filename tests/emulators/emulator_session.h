@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "core/platform/linux_process_memory.h"
 #include "core/platform/scripted_dialogs.h"
 #include "core/settings/config.h"
+#include "core/settings/defaults.h"
 #include "core/settings/preset_ext.h"
 #include "emulators/headless_emulator.h"
 #include "support/hook_fixture.h"
@@ -29,6 +31,15 @@ struct EmulatorSession {
     PresetExts exts;
     HookSession session{memory, dialogs, events, settings->CurrPreset};
     RamAccess ram{session};
+
+    // The built-in presets and settings of a fresh start, with searches kept in dir.
+    void loadDefaults() {
+        std::filesystem::create_directories(dir.path() / "Searches");
+        FillDefaults(*settings, (dir.path() / "Searches/").string());
+        FillDefaultExts(exts.Presets);
+        session.CurrPresetExt = &exts.CurrPreset;
+        settings->InputType = 0;  // decimal
+    }
 
     // Hooks the emulator once it has loaded the game: until then the preset's RAM location
     // leads nowhere, and a hook is refused.

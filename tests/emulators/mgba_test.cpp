@@ -36,11 +36,7 @@ struct Mgba : ::testing::Test, EmulatorSession {
         }
         ASSERT_TRUE(std::filesystem::exists(TRAWLER_GBA_ROM))
             << "the test ROM was not built: install binutils-arm-none-eabi (scripts/setup.sh)";
-        std::filesystem::create_directories(dir.path() / "Searches");
-        FillDefaults(*settings, (dir.path() / "Searches/").string());
-        FillDefaultExts(exts.Presets);
-        session.CurrPresetExt = &exts.CurrPreset;
-        settings->InputType = 0;  // decimal
+        loadDefaults();
     }
 
     // Starts mGBA with the ROM and waits until the preset of slot finds its RAM.

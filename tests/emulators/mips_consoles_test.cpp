@@ -79,10 +79,7 @@ struct MipsConsole : ::testing::TestWithParam<Console>, EmulatorSession {
         std::ofstream(dir.path() / ".pcsxr/pcsxr.cfg")
             << kPcsxrConfig << "PluginsDir = " << (dir.path() / ".pcsxr/plugins/").string()
             << "\nBiosDir = " << (dir.path() / ".pcsxr/bios/").string() << "\n";
-        FillDefaults(*settings, (dir.path() / "Searches/").string());
-        FillDefaultExts(exts.Presets);
-        session.CurrPresetExt = &exts.CurrPreset;
-        settings->InputType = 0;  // decimal
+        loadDefaults();
     }
 
     std::uint32_t order() const { return settings->CurrPreset.ByteOrder; }
