@@ -67,7 +67,12 @@ int CmdResults(Session& s, const Args& args) {
         std::printf("]}\n");
         return kOk;
     }
-    std::printf("%llu results\nAddress ", static_cast<unsigned long long>(list.MaxResNum()));
+    std::printf("%llu results\n", static_cast<unsigned long long>(list.MaxResNum()));
+    if (const std::string note = UnlistedNote(list); !note.empty()) {
+        std::printf("%s\n", note.c_str());
+        return kOk;
+    }
+    std::printf("Address ");
     for (unsigned step : list.StepNumbers())
         std::printf(" %8u", step);
     std::printf("\n");

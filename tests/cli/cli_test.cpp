@@ -434,6 +434,26 @@ TEST(Cli, DamagedChainIsRefusedUntilANewSearch) {
     }
 }
 
+// After an Initial Dump the list is empty: the command says why rather than only "0 results".
+TEST(Cli, AnInitialDumpSaysWhyNoResultIsListed) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
+    ASSERT_EQ(cli.run({"search", "initial dump", "--size", "1", "--pid", pid}).status, 0);
+    CliRun r = cli.run({"results"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 results\nStep 1 only dumped the RAM (Initial Dump or I Forgot): all " +
+                         std::to_string(target.value("ram_size")) +
+                         " addresses are still candidates, listed after the next comparison "
+                         "search.\n");
+    ASSERT_EQ(cli.run({"search", "equal to", "--size", "1", "--pid", pid}).status, 0);
+    r = cli.run({"results", "--rows", "1"});
+    EXPECT_EQ(r.out.find("only dumped"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Address"), std::string::npos) << r.out;
+}
+
 // While another run holds the dump folder (a step running in the window), no command that
 // changes the chain goes ahead: not a search, not an undo, not a load.
 TEST(Cli, NothingChangesTheChainWhileAnotherRunHoldsIt) {

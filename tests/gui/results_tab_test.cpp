@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -409,6 +410,32 @@ class ResultsTabTest : public QObject {
     }
 
     // A page may start late enough to run short, as a move inside the results allows.
+    // An Initial Dump keeps every address and lists none: the page says so, until a comparison.
+    void anInitialDumpSaysWhyTheListIsEmpty() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        const std::vector<std::uint8_t> dump(16);
+        p.step(1, dump, 16);
+        const std::string folder = p.state->Settings.DumpFolder;
+        DumpInfo h{};
+        std::vector<std::uint8_t> bits;
+        QVERIFY(LoadSearchFile(p.dialogs, SearchFileName(folder, 1), h, bits) == 1);
+        h.ResultCount = 0;  // every bit set, none counted
+        QVERIFY(SaveSearchFile(p.dialogs, SearchFileName(folder, 1), h, bits) > 0);
+        p.show();
+        auto* note = p.get<QLabel>("ResultsNote");
+        QVERIFY(p.shown().empty());
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Step 1 only dumped the RAM (Initial Dump or I "
+                                              "Forgot): all 16 addresses are still candidates, "
+                                              "listed after the next comparison search."));
+        p.step(2, dump, 3);
+        p.tab->hide();
+        p.show();
+        QCOMPARE(p.shown(), Range(0, 3));
+        QVERIFY(!note->isVisible());
+    }
+
     void fewerResultsThanRows() {
         FakeProcessMemory memory;
         Page p(memory);

@@ -40,6 +40,7 @@ void ResultsList::clear() {
     }
     rank_.clear();
     count_ = 0;
+    unlisted_ = 0;
     map_.clear();
     mapForm_ = MAP_NONE;
     valueSize_ = 0;
@@ -136,6 +137,7 @@ std::uint64_t ResultsList::LoadResultsList(UserDialogs& dialogs, const std::stri
     stepNumbers_ = std::move(numbers);
     rank_ = std::move(rank);
     count_ = std::min<std::uint64_t>(rank_.Indexed(), newest.ResultCount);
+    unlisted_ = newest.ResultCount == 0 ? rank_.Indexed() : 0;
     map_ = std::move(map);
     mapForm_ = map_.empty() ? std::uint8_t{MAP_NONE} : form;
     valueSize_ = size;
@@ -162,6 +164,16 @@ std::vector<ResultsList::Row> ResultsList::Page(std::uint64_t first, std::uint64
         page.push_back(std::move(row));
     }
     return page;
+}
+
+std::string UnlistedNote(const ResultsList& list) {
+    if (list.MaxResNum() != 0 || list.UnlistedCandidates() == 0 || list.StepNumbers().empty()) {
+        return {};
+    }
+    return "Step " + std::to_string(list.StepNumbers().front()) +
+           " only dumped the RAM (Initial Dump or I Forgot): all " +
+           std::to_string(list.UnlistedCandidates()) +
+           " addresses are still candidates, listed after the next comparison search.";
 }
 
 std::optional<std::int64_t> ResPageFirst(std::int64_t first, std::uint64_t MaxResNum,

@@ -36,6 +36,9 @@ class ResultsList {
     std::uint64_t MaxResNum() const { return count_; }
     std::uint32_t ValueSize() const { return valueSize_; }
     const std::vector<unsigned>& StepNumbers() const { return stepNumbers_; }  // newest first
+    // The candidates of a newest step that only dumped the RAM (Initial Dump, I Forgot): it keeps
+    // them all and lists none, so the list is empty until a comparison step.
+    std::uint64_t UnlistedCandidates() const { return unlisted_; }
 
     // The rows of results first .. first + rows - 1 (fewer at the end of the list).
     std::vector<Row> Page(std::uint64_t first, std::uint64_t rows) const;
@@ -50,6 +53,7 @@ class ResultsList {
     int searchFd_ = -1;  // the newest search file
     BitRank rank_;
     std::uint64_t count_ = 0;
+    std::uint64_t unlisted_ = 0;
     std::vector<std::uint8_t> map_;
     std::uint8_t mapForm_ = MAP_NONE;
     std::uint32_t valueSize_ = 0;
@@ -58,6 +62,9 @@ class ResultsList {
 
 // The first result a page shows when asked to start at first: the last page when first lies past
 // the end, never below 0; nothing when there are no results.
+// Why a loaded list is empty though its newest step keeps candidates; empty when it is not.
+std::string UnlistedNote(const ResultsList& list);
+
 std::optional<std::int64_t> ResPageFirst(std::int64_t first, std::uint64_t MaxResNum,
                                          std::uint64_t rows);
 

@@ -153,10 +153,16 @@ void SearchResultsTab::buildControls() {
 
     // The results list takes the room; the active codes keep their fields under their list.
     auto* resultsFrame = Named(new QGroupBox(QStringLiteral("Results")), "ResultsFrame");
-    auto* results = new QHBoxLayout(resultsFrame);
+    auto* resultsBox = new QVBoxLayout(resultsFrame);
+    auto* results = new QHBoxLayout;
     results->setSpacing(0);
     results->addWidget(resList_);
     results->addWidget(resScroll_);
+    resultsBox->addLayout(results, 1);
+    resultsNote_ = Named(new QLabel, "ResultsNote");
+    resultsNote_->setWordWrap(true);
+    resultsNote_->hide();
+    resultsBox->addWidget(resultsNote_);
     auto* codesFrame = Named(new QGroupBox(QStringLiteral("Active Codes")), "ActiveCodesFrame");
     codesNote_ = Named(new QLabel, "ActiveCodesNote");
     codesNote_->setWordWrap(true);
@@ -310,8 +316,11 @@ void SearchResultsTab::LoadResults() {
     const unsigned steps = stepCount_ ? stepCount_() : 0;
     if (steps == 0) {
         results_.clear();
-    } else if (results_.LoadResultsList(dialogs_, state_.Settings.DumpFolder, steps) == 0) {
-        // A failed load keeps nothing of the old chain on show.
+    } else if (results_.LoadResultsList(dialogs_, state_.Settings.DumpFolder, steps) == 0 &&
+               !(results_.UnlistedCandidates() != 0 && !results_.StepNumbers().empty() &&
+                 results_.StepNumbers().front() == steps)) {
+        // A failed load keeps nothing of the old chain on show; a newest step that only dumped
+        // loads no result, and says why.
         results_.clear();
     }
     resList_->setRowCount(0);
@@ -326,6 +335,9 @@ void SearchResultsTab::LoadResults() {
     resScroll_->setPageStep(rowsPerPage());
     resScroll_->setValue(0);
     CurrResNum_ = ShowResPage(0);
+    const std::string note = UnlistedNote(results_);
+    resultsNote_->setText(QString::fromStdString(note));
+    resultsNote_->setVisible(!note.empty());
 }
 
 int SearchResultsTab::rowsPerPage() const {

@@ -97,7 +97,8 @@ class SearchResultsTab : public QWidget {
     QTableWidget* resList_;
     QScrollBar* resScroll_;
     QTableWidget* codeList_;
-    QLabel* codesNote_ = nullptr;  // why the active codes stopped
+    QLabel* codesNote_ = nullptr;    // why the active codes stopped
+    QLabel* resultsNote_ = nullptr;  // why the list is empty while candidates remain
     CellEditor* codeEditor_;
     QLineEdit* address_;
     QLineEdit* value_;
