@@ -321,7 +321,7 @@ class ResultsTabTest : public QObject {
         p.show();
         const std::int64_t P = p.tab->rowsPerPage();
         QVERIFY(P > 5);
-        QCOMPARE(p.list()->columnCount(), 3);
+        QCOMPARE(p.list()->columnCount(), 4);  // address, two steps, now
         QCOMPARE(p.list()->horizontalHeaderItem(1)->text(), QStringLiteral("2"));
         QCOMPARE(p.list()->horizontalHeaderItem(2)->text(), QStringLiteral("1"));
         QCOMPARE(p.shown(), Range(0, P));
@@ -697,6 +697,39 @@ class ResultsTabTest : public QObject {
         QVERIFY(image.save(path));
         QVERIFY(DistinctColours(image, 4) > 3);
         qInfo("page grab: %s", qPrintable(path));
+    }
+
+    // The "Now" column shows what the game holds at each result on show, and follows it.
+    void nowColumnFollowsTheGame() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeTarget target(copy);
+        QVERIFY(target.ready());
+        LinuxProcessMemory memory;
+        Page p(memory);
+        Preset& preset = p.state->Settings.CurrPreset;
+        preset = Preset{};
+        QVERIFY(SetFieldText(preset.ProcessName, copy.name()));
+        preset.HookType = HOOK_PROCESS;
+        preset.RamStart = 0x10000000;
+        preset.RamSize = 0x7FFFFF;
+        p.state->Hook->HookedProcess = {0, 0, target.pid(), 0};
+        QCOMPARE(p.state->Hook->InitHook(), 0);
+        p.step(1, std::vector<std::uint8_t>(0x1010), 0x1001);  // offsets 0 to 0x1000 (lives)
+        p.show();
+        p.tab->ShowPageAt(0x1000);
+        QCOMPARE(p.shown().front(), 0x1000u);
+        const int now = p.list()->columnCount() - 1;
+        QCOMPARE(p.list()->horizontalHeaderItem(now)->text(), QStringLiteral("Now"));
+        auto shows = [&](std::uint64_t lives) {
+            const QString want =
+                QString::fromStdString(FormatResValue(p.state->Settings.ResViewMenuId, 1, lives));
+            return p.list()->item(0, now) && p.list()->item(0, now)->text() == want;
+        };
+        QVERIFY(shows(target.value("lives")));
+        const std::uint64_t before = target.value("lives");
+        target.send("lose");
+        QTRY_VERIFY(shows(before - 1));
     }
 
     void freezesLivesOnThePracticeTarget() {

@@ -35,6 +35,7 @@ class ResultsList {
     bool loaded() const { return !dumps_.empty(); }
     std::uint64_t MaxResNum() const { return count_; }
     std::uint32_t ValueSize() const { return valueSize_; }
+    std::uint32_t ByteOrder() const { return byteOrder_; }  // of the dumps' values
     const std::vector<unsigned>& StepNumbers() const { return stepNumbers_; }  // newest first
     // The candidates of a newest step that only dumped the RAM (Initial Dump, I Forgot): it keeps
     // them all and lists none, so the list is empty until a comparison step.

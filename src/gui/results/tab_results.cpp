@@ -17,6 +17,7 @@
 #include "core/hook/ram_address.h"
 #include "core/platform/user_dialogs.h"
 #include "core/results/export.h"
+#include "core/results/now_values.h"
 #include "core/results/res_paging.h"
 #include "gui/app_state.h"
 #include "gui/widgets/combo_menu.h"
@@ -65,6 +66,14 @@ SearchResultsTab::SearchResultsTab(AppState& state, UserDialogs& dialogs, QWidge
     setObjectName(QStringLiteral("SearchResultsTab"));
     ResWriteTimer.setSingleShot(true);
     connect(&ResWriteTimer, &QTimer::timeout, this, &SearchResultsTab::onResWriteTimer);
+    connect(&nowTimer_, &QTimer::timeout, this, [this] {
+        nowTimer_.setInterval(
+            static_cast<int>(std::max<std::uint32_t>(50, state_.Settings.ResWriteRate)));
+        if (isVisible()) {
+            refreshNow();
+        }
+    });
+    nowTimer_.start(100);
     buildControls();
     buildMenus();
 }
@@ -328,6 +337,9 @@ void SearchResultsTab::LoadResults() {
     for (unsigned step : results_.StepNumbers()) {
         ListViewAddCol(resList_, QString::number(step), resList_->columnCount(), 128);
     }
+    if (results_.loaded()) {
+        ListViewAddCol(resList_, QStringLiteral("Now"), resList_->columnCount(), 128);
+    }
     page_.clear();
     CurrResNum_ = 0;
     const auto max = results_.MaxResNum();
@@ -368,9 +380,33 @@ std::int64_t SearchResultsTab::ShowResPage(std::int64_t first) {
         }
         ListViewSetRow(resList_, r, 0, texts);
     }
+    refreshNow();
     resList_->resizeColumnsToContents();
     resList_->setUpdatesEnabled(true);
     return *shown;
+}
+
+void SearchResultsTab::refreshNow() {
+    const int column = static_cast<int>(results_.StepNumbers().size()) + 1;
+    if (page_.empty() || column >= resList_->columnCount() || !state_.Ram) {
+        return;
+    }
+    const Preset& p = state_.Settings.CurrPreset;
+    const bool byAddress = p.FullProcess == 1 && p.GameSystem != SYSTEM_NDS;
+    const std::uint32_t size = results_.ValueSize();
+    const std::vector<std::optional<std::uint64_t>> now =
+        ReadNowValues(*state_.Ram, page_, byAddress, size, results_.ByteOrder());
+    const std::uint32_t view = state_.Settings.ResViewMenuId;
+    for (int r = 0; r < static_cast<int>(now.size()) && r < resList_->rowCount(); ++r) {
+        const std::optional<std::uint64_t>& v = now[static_cast<std::size_t>(r)];
+        const QString text =
+            v ? QString::fromStdString(FormatResValue(view, size, *v)) : QStringLiteral("?");
+        if (QTableWidgetItem* item = resList_->item(r, column)) {
+            item->setText(text);
+        } else {
+            resList_->setItem(r, column, new QTableWidgetItem(text));
+        }
+    }
 }
 
 void SearchResultsTab::onScrollAction(int action) {

@@ -79,6 +79,8 @@ class SearchResultsTab : public QWidget {
     void onCodeEdited(int row, int column, const QString& text);
     void startTimerIfAdded(bool appended);
     void onResWriteTimer();
+    // Fills the "Now" column of the rows on show with their values in the game now.
+    void refreshNow();
     void ShowCodes();
 
     AppState& state_;
@@ -89,6 +91,7 @@ class SearchResultsTab : public QWidget {
     std::int64_t CurrResNum_ = 0;
     ActiveCodes codes_;
     QTimer ResWriteTimer;
+    QTimer nowTimer_;  // refreshes the "Now" column at the Activation Speed
 
     HeaderMenuBar* header_;
     QMenu* viewMenu_;
