@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// GCC only: clang 14 names the dispatching symbol "CountSetBits [clone .ifunc]", so callers in
+// other files (the fuzz targets' build) find no CountSetBits to link to.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define TRAWLER_POPCNT_CLONES __attribute__((target_clones("popcnt", "default")))
 #else
 #define TRAWLER_POPCNT_CLONES
