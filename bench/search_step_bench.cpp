@@ -8,6 +8,8 @@
 //   ResultsFirstPage the first and a middle Results page of 10^9 results, beside a plain read
 //                    of their search file
 // Arguments: the RAM size in MiB. scanmem runs as a child process (wall clock, attach included).
+// A step's time is until its count is known (what the window shows then); committed_ms adds the
+// writing of its files and the chain's commit, which the next step waits for.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/uio.h>
@@ -174,8 +176,17 @@ struct Rig {
         c.Size = size;
         c.Value1Text = v1;
         c.Value2Text = v2;
-        return chain.CmdSearch(c) == 1;
+        PassControl control;
+        const auto start = Clock::now();
+        auto counted = start;
+        control.counted = [&](std::uint64_t) { counted = Clock::now(); };
+        const bool made = chain.CmdSearch(c, control) == 1;
+        resultMs = Ms(counted - start);
+        stepMs = Ms(Clock::now() - start);
+        return made;
     }
+    // The last step: until its count was shown, and until it was committed with its files.
+    double resultMs = 0, stepMs = 0;
     // Starts over out of the clock when the chain nears its limit of 100 steps.
     void roomFor(int steps, benchmark::State& state, std::uint32_t size) {
         if (chain.Steps() + static_cast<unsigned>(steps) >= 99) {
@@ -197,19 +208,20 @@ void BM_CompareStep(benchmark::State& state) {
         state.SkipWithError(rig.dialogs.lastText().c_str());
         return;
     }
-    std::vector<double> steps;
+    std::vector<double> steps, committed;
     for (auto _ : state) {
         rig.roomFor(1, state, 4);
         // The RAM holds still, so every candidate stays one: each step is the dense case.
         rig.chain.CompareWithLatest();
-        const auto start = Clock::now();
         if (!rig.search(SEARCH_EQUAL, 4)) {
             state.SkipWithError(rig.dialogs.lastText().c_str());
             break;
         }
-        steps.push_back(Ms(Clock::now() - start));
+        steps.push_back(rig.resultMs);
+        committed.push_back(rig.stepMs);
     }
     state.counters["step_ms"] = Median(steps);
+    state.counters["committed_ms"] = Median(committed);
     state.counters["read_pass_ms"] = floor;
     state.counters["x_read_pass"] = Median(steps) / floor;  // goal <= 2
     state.counters["peak_x_ram"] =
@@ -221,17 +233,18 @@ void BM_FirstKnownScan(benchmark::State& state) {
     const std::size_t size = Bytes(state);
     Rig rig(size);
     const double scanmem = ScanmemMedian(rig.target.pid, "option scan_data_type int8;3");
-    std::vector<double> steps;
+    std::vector<double> steps, committed;
     for (auto _ : state) {
         rig.chain.SelectCompareTo(0);
-        const auto start = Clock::now();
         if (!rig.search(SEARCH_KNOWN, 1, "3")) {
             state.SkipWithError(rig.dialogs.lastText().c_str());
             break;
         }
-        steps.push_back(Ms(Clock::now() - start));
+        steps.push_back(rig.resultMs);
+        committed.push_back(rig.stepMs);
     }
     state.counters["step_ms"] = Median(steps);
+    state.counters["committed_ms"] = Median(committed);
     state.counters["scanmem_ms"] = scanmem;
     state.counters["x_faster"] = scanmem / Median(steps);  // goal >= 20
 }
@@ -242,19 +255,22 @@ void BM_SnapshotChanged(benchmark::State& state) {
     Rig rig(size);
     const double scanmem =
         ScanmemMedian(rig.target.pid, "option scan_data_type int8;snapshot;!=", 1);
-    std::vector<double> steps;
+    std::vector<double> steps, committed;
     for (auto _ : state) {
         rig.chain.SelectCompareTo(0);
-        const auto start = Clock::now();
         const bool made = rig.search(SEARCH_INITIAL_DUMP, 1);
+        const double snapshot = rig.resultMs, snapshotCommitted = rig.stepMs;
         rig.chain.CompareWithLatest();
         if (!made || !rig.search(SEARCH_NOT_EQUAL, 1)) {
             state.SkipWithError(rig.dialogs.lastText().c_str());
             break;
         }
-        steps.push_back(Ms(Clock::now() - start));
+        // The player acts between the two: each step counts from its own start.
+        steps.push_back(snapshot + rig.resultMs);
+        committed.push_back(snapshotCommitted + rig.stepMs);
     }
     state.counters["steps_ms"] = Median(steps);
+    state.counters["committed_ms"] = Median(committed);
     state.counters["scanmem_ms"] = scanmem;
     state.counters["x_faster"] = scanmem / Median(steps);  // goal >= 100
 }
@@ -274,21 +290,22 @@ void BM_FewCandidates(benchmark::State& state) {
     }
     const unsigned narrowed = rig.chain.Steps();
     state.counters["candidates"] = static_cast<double>(rig.chain.ResultCounter().value_or(0));
-    std::vector<double> steps;
+    std::vector<double> steps, committed;
     for (auto _ : state) {
         rig.chain.SelectCompareTo(static_cast<int>(narrowed));
-        const auto start = Clock::now();
         if (!rig.search(SEARCH_EQUAL, 4)) {
             state.SkipWithError(rig.dialogs.lastText().c_str());
             break;
         }
-        steps.push_back(Ms(Clock::now() - start));
+        steps.push_back(rig.resultMs);
+        committed.push_back(rig.stepMs);
         // Undo out of the clock, so every step compares with the narrowed one.
         state.PauseTiming();
         rig.chain.CmdUndoSearch();
         state.ResumeTiming();
     }
     state.counters["step_ms"] = Median(steps);  // goal <= 50
+    state.counters["committed_ms"] = Median(committed);
     state.counters["scanmem_step_ms"] = scanmemStep;
 }
 BENCHMARK(BM_FewCandidates)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -239,7 +239,14 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
             return Fail("Dump folder path too long. (CMD_CS_SEARCH)");
         }
         if (p.FullProcess != 1) {
-            RamInfo_.NewData = std::move(spare_);  // a whole process is read back from its file
+            // A whole process is read back from its file. A new chain compares with no kept
+            // dump: its buffer takes the new one, and the spare stays for the next comparison.
+            if (Search_.CompareTo == 0 && !kept_.Data.empty()) {
+                RamInfo_.NewData = std::move(kept_.Data);
+                kept_ = {};
+            } else {
+                RamInfo_.NewData = std::move(spare_);
+            }
             // A later step reads and saves only the pages its candidates are on.
             if (Search_.CompareTo != 0) {
                 RamInfo_.Sparse = CandidatePages(RamInfo_.Results.data(), RamInfo_.Results.size(),
@@ -313,6 +320,9 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         return true;
     };
     if (Search_.Type == SEARCH_INITIAL_DUMP) {
+        if (control.counted) {
+            control.counted(New.DumpSize / Search_.Size);
+        }
         const bool ok = commit();
         KeepBuffers(ok && madeDump, false);
         if (!ok) {
@@ -332,6 +342,9 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         // The kept results, fitted to the new dump; nothing is read beyond the loaded bits.
         RamInfo_.Results.resize(bitsLength, 0);
         New.ResultCount = static_cast<std::uint32_t>(CountBits(RamInfo_.Results));
+        if (control.counted) {
+            control.counted(New.ResultCount);
+        }
         const bool ok = commit();
         if (ok) {
             counter_ = New.ResultCount;
@@ -420,6 +433,9 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         return passed == 0 ? 0
                            : Fail(UnreadableDump(fault.OldDump ? oldPath : newPath,
                                                  std::strerror(fault.Error)));
+    }
+    if (control.counted) {
+        control.counted(New.ResultCount);
     }
     const bool ok = commit();
     if (ok) {

@@ -40,6 +40,14 @@ bool FinishStagedStep(const std::string& folder, unsigned step, std::string& pro
     const std::string files[] = {DumpFileName(folder, step), MapFileName(folder, step),
                                  SearchFileName(folder, step)};
     for (const std::string& file : files) {
+        // What the name held belongs to no committed step now. Removing it first keeps the
+        // rename from replacing a file, which makes the filesystem flush the staged one (ext4
+        // does, against zero-length files after a crash): a second and more on a large dump.
+        if (::access(StagedName(file).c_str(), F_OK) == 0 && ::unlink(file.c_str()) != 0 &&
+            errno != ENOENT) {
+            problem = "Unable to put " + file + " in place: " + SystemError(errno);
+            return false;
+        }
         if (::rename(StagedName(file).c_str(), file.c_str()) != 0 && errno != ENOENT) {
             problem = "Unable to put " + file + " in place: " + SystemError(errno);
             return false;

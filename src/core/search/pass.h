@@ -13,6 +13,9 @@
 struct PassControl {
     std::function<void()> step;
     const std::atomic<bool>* cancel = nullptr;
+    // The step's count as soon as it is known: its files are written and the chain committed
+    // after, so a front end can show it before the disk is done.
+    std::function<void(std::uint64_t)> counted;
 };
 
 // Why a pass could not read one of its dumps.

@@ -464,6 +464,20 @@ void CodeSearchTab::onSearch() {
                 },
                 Qt::QueuedConnection);
         };
+        // The count is shown as soon as the pass has it; the step's files are still being
+        // written, and the step is in the Compare To list once they are.
+        control.counted = [this](std::uint64_t count) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, count] {
+                    progress_->setValue(progress_->maximum());
+                    if (!counterBefore_) {
+                        counterBefore_ = counter_->text();
+                    }
+                    counter_->setText(QString::number(count));
+                },
+                Qt::QueuedConnection);
+        };
         runner_->chain().CmdSearch(choices, control);
     });
 }
@@ -564,7 +578,10 @@ void CodeSearchTab::showChain() {
     compareTo_->setCurrentIndex(chain.CompareToSelection());
     if (chain.ResultCounter()) {
         counter_->setText(QString::number(*chain.ResultCounter()));
+    } else if (counterBefore_) {
+        counter_->setText(*counterBefore_);  // the step failed after it counted
     }
+    counterBefore_.reset();
 }
 
 void CodeSearchTab::setBusy(bool busy) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "core/search/search_params.h"
@@ -107,6 +108,8 @@ class CodeSearchTab : public QWidget {
     QTableWidget* exList_ = nullptr;
     CellEditor* exEditor_ = nullptr;
     QLabel* counter_ = nullptr;
+    // What the counter showed before a running step counted: shown again if the step then fails.
+    std::optional<QString> counterBefore_;
     QProgressBar* progress_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QList<QWidget*> stepControls_;  // disabled while a step runs

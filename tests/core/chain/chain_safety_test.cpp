@@ -239,12 +239,23 @@ TEST(ChainSafety, AStepThatFailsHalfWayLeavesNoTrace) {
     ASSERT_EQ(Search(*chain, SEARCH_INITIAL_DUMP), 1);
     const auto before = f.files();
     std::fill(f.ram.begin(), f.ram.end(), 0x22);
+    // The count is handed out before the files are written: the step is not made yet.
+    std::vector<std::uint64_t> counted;
+    PassControl control;
+    const std::string chainBefore = ReadText(f.chainFile());
+    control.counted = [&](std::uint64_t count) {
+        counted.push_back(count);
+        EXPECT_EQ(ReadText(f.chainFile()), chainBefore);
+        EXPECT_EQ(chain->Steps(), 1u);
+    };
     {
         // The 256-byte dump fits, its 572-byte search file does not.
         FileSizeLimit full(400);
-        EXPECT_EQ(Search(*chain, SEARCH_INITIAL_DUMP), 0);  // a new chain over step 1
-        EXPECT_EQ(Search(*chain, SEARCH_NOT_EQUAL), 0);     // step 2
+        EXPECT_EQ(Search(*chain, SEARCH_INITIAL_DUMP, "0", control), 0);  // a new chain
+        EXPECT_EQ(Search(*chain, SEARCH_NOT_EQUAL, "0", control), 0);     // step 2
     }
+    EXPECT_EQ(counted, (std::vector<std::uint64_t>{256, 256}));
+    EXPECT_EQ(chain->ResultCounter(), 256u);  // step 1's, as before the failed steps
     EXPECT_FALSE(f.messages().empty());
     EXPECT_EQ(f.files(), before);
     auto again = f.chain();
@@ -319,6 +330,7 @@ TEST(ChainSafety, AStepCommittedButNotRenamedIsFinished) {
     for (const std::string& file :
          {DumpFileName(f.folder(), 2), MapFileName(f.folder(), 2), SearchFileName(f.folder(), 2)}) {
         std::filesystem::rename(file, file + ".part");
+        WriteText(file, "an undone step's file");  // replaced by the staged one
     }
     WriteText(f.chainFile(), ChainFileText({2, 2, {1, 1}, 2}));
     auto again = f.chain();

@@ -158,7 +158,7 @@ TEST(SearchChain, RefusalsLeaveTheChainAsItWas) {
     // A cancelled step changes no file and no entry.
     const auto before = ReadBytes(SearchFileName(c.chain.Folder(), 1));
     std::atomic<bool> cancel{true};
-    EXPECT_EQ(c.search(SEARCH_EQUAL, 4, "0", PassControl{nullptr, &cancel}), 0);
+    EXPECT_EQ(c.search(SEARCH_EQUAL, 4, "0", PassControl{{}, &cancel, {}}), 0);
     EXPECT_EQ(c.chain.Steps(), 1u);
     EXPECT_FALSE(std::filesystem::exists(SearchFileName(c.chain.Folder(), 2)));
     EXPECT_FALSE(std::filesystem::exists(DumpFileName(c.chain.Folder(), 2)));

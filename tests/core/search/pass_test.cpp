@@ -90,13 +90,13 @@ TEST(CodeSearch, ProgressOncePerMiBAndCancel) {
     const Bytes dump(4 * 0x100000 + 1, 0);
     f.setUp(dump, nullptr, 1, ACCESSMODE_ARRAY);
     int steps = 0;
-    PassControl control{[&] { ++steps; }, nullptr};
+    PassControl control{[&] { ++steps; }, nullptr, {}};
     EXPECT_EQ(CodeSearch(Search(SEARCH_KNOWN, 1, 0), f.RamInfo, 0, control), 1);
     EXPECT_EQ(steps, 5);
 
     std::atomic<bool> cancel{false};
     steps = 0;
-    PassControl cancelling{[&] { cancel = ++steps == 2; }, &cancel};
+    PassControl cancelling{[&] { cancel = ++steps == 2; }, &cancel, {}};
     f.setUp(dump, nullptr, 1, ACCESSMODE_ARRAY);
     EXPECT_EQ(CodeSearch(Search(SEARCH_KNOWN, 1, 0), f.RamInfo, 0, cancelling), 0);
     EXPECT_EQ(steps, 2);
