@@ -58,6 +58,10 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
             codeSearchTab_->search().Size >= 4) {
             resultsTab_->ShowAsFloats();
         }
+        // Results opened during the step list the step before it until this one is done.
+        if (!running && resultsTab_->isVisible()) {
+            resultsTab_->LoadResults();
+        }
     });
     // A title that names a game must not outlive it.
     connect(hookTab_, &HookTab::hookedProcessEnded, this, [this](const QString& name) {

@@ -93,6 +93,17 @@ struct Gui {
         }
         QFAIL("process not listed");
     }
+    // The names of the process list's rows that are not hidden, top down.
+    QStringList shownProcesses() const {
+        auto* list = get<QTableWidget>("ProcessList");
+        QStringList names;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (!list->isRowHidden(row)) {
+                names << list->item(row, HookTab::COL_NAME)->text();
+            }
+        }
+        return names;
+    }
     QStringList presetNames() const {
         QStringList names;
         auto* box = get<QComboBox>("Presets");
@@ -666,23 +677,49 @@ class HookTabTest : public QObject {
         memory.addProcess(700, "alpha");
         memory.addProcess(701, "beta");
         Gui g(memory);
-        auto* list = g.get<QTableWidget>("ProcessList");
-        auto shown = [&] {
-            QStringList names;
-            for (int row = 0; row < list->rowCount(); ++row) {
-                if (!list->isRowHidden(row)) {
-                    names << list->item(row, HookTab::COL_NAME)->text();
-                }
-            }
-            return names;
-        };
-        QCOMPARE(shown(), (QStringList{"alpha", "beta"}));
+        QCOMPARE(g.shownProcesses(), (QStringList{"alpha", "beta"}));
         const std::pair<const char*, QStringList> filters[] = {
             {"ALP", {"alpha"}}, {"701", {"beta"}}, {"zzz", {}}, {"", {"alpha", "beta"}}};
         for (const auto& [text, expected] : filters) {
             g.type("ProcessFilter", QString::fromLatin1(text));
-            QCOMPARE(shown(), expected);
+            QCOMPARE(g.shownProcesses(), expected);
         }
+    }
+
+    // Kernel threads have no executable to hook: listed only when "Show all" is ticked, and the
+    // filter narrows them as it does the others. Another user's process is always listed.
+    void showAllAddsProcessesWithoutAnExecutable() {
+        FakeProcessMemory memory;
+        memory.addProcess(2, "kthreadd").Path.clear();
+        memory.addProcess(710, "alpha");
+        memory.addProcess(711, "locked").AccessError = EPERM;
+        memory.addProcess(712, "kworker/0:1").Path.clear();
+        Gui g(memory);
+        auto* showAll = g.get<QCheckBox>("ShowAllProcesses");
+        QVERIFY(!showAll->isChecked());
+        QCOMPARE(g.shownProcesses(), (QStringList{"alpha", "locked"}));
+        g.click("ShowAllProcesses");
+        QVERIFY(showAll->isChecked());
+        QCOMPARE(g.shownProcesses(), (QStringList{"kthreadd", "alpha", "locked", "kworker/0:1"}));
+        auto* list = g.get<QTableWidget>("ProcessList");
+        QCOMPARE(list->item(0, HookTab::COL_PATH)->text(), QStringLiteral("(no executable)"));
+
+        const std::tuple<const char*, bool, QStringList> steps[] = {
+            {"ER", true, {"locked", "kworker/0:1"}},  // "another user's" in the path column
+            {"712", true, {"kworker/0:1"}},          {"712", false, {}}, {"ER", false, {"locked"}},
+            {"", false, {"alpha", "locked"}},
+        };
+        for (const auto& [filter, all, expected] : steps) {
+            g.type("ProcessFilter", QString::fromLatin1(filter));
+            if (showAll->isChecked() != all) {
+                g.click("ShowAllProcesses");
+            }
+            QCOMPARE(g.shownProcesses(), expected);
+        }
+        // A refresh keeps the choice.
+        g.click("ShowAllProcesses");
+        g.click("Refresh");
+        QCOMPARE(g.shownProcesses(), (QStringList{"kthreadd", "alpha", "locked", "kworker/0:1"}));
     }
 
     // Two games of one name, as when another user plays too: the first is hooked as before, but

@@ -131,6 +131,10 @@ class MainWindowTest : public QObject {
         MainWindow window(*state, dialogs);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Run again under a display scale: that run must really be scaled.
+        if (const QByteArray factor = qgetenv("QT_SCALE_FACTOR"); !factor.isEmpty()) {
+            QCOMPARE(window.devicePixelRatioF(), factor.toDouble());
+        }
         const QSize initial = window.size();
         const char* lists[] = {"ProcessList", "ExOptions", "ResultsList", "MemData", "CodeList"};
         QMap<QString, QSize> listSizes;

@@ -98,6 +98,19 @@ struct Page {
         h.HasMap = MAP_WIDE;
         QVERIFY(SaveSearchFile(dialogs, SearchFileName(folder, 1), h, bits) > 0);
     }
+    // Hooks the practice target's process pid, its RAM where the game keeps it.
+    bool hookPractice(const PracticeCopy& copy, std::uint32_t pid) {
+        Preset& preset = state->Settings.CurrPreset;
+        preset = Preset{};
+        if (!SetFieldText(preset.ProcessName, copy.name())) {
+            return false;
+        }
+        preset.HookType = HOOK_PROCESS;
+        preset.RamStart = 0x10000000;
+        preset.RamSize = 0x7FFFFF;
+        state->Hook->HookedProcess = {0, 0, pid, 0};
+        return state->Hook->InitHook() == 0;
+    }
     void show() {
         tab->show();
         QVERIFY(QTest::qWaitForWindowExposed(tab.get()));
@@ -707,14 +720,7 @@ class ResultsTabTest : public QObject {
         QVERIFY(target.ready());
         LinuxProcessMemory memory;
         Page p(memory);
-        Preset& preset = p.state->Settings.CurrPreset;
-        preset = Preset{};
-        QVERIFY(SetFieldText(preset.ProcessName, copy.name()));
-        preset.HookType = HOOK_PROCESS;
-        preset.RamStart = 0x10000000;
-        preset.RamSize = 0x7FFFFF;
-        p.state->Hook->HookedProcess = {0, 0, target.pid(), 0};
-        QCOMPARE(p.state->Hook->InitHook(), 0);
+        QVERIFY(p.hookPractice(copy, target.pid()));
         p.step(1, std::vector<std::uint8_t>(0x1010), 0x1001);  // offsets 0 to 0x1000 (lives)
         p.show();
         p.tab->ShowPageAt(0x1000);
@@ -739,14 +745,7 @@ class ResultsTabTest : public QObject {
         QVERIFY(target.ready());
         LinuxProcessMemory memory;
         Page p(memory);
-        Preset& preset = p.state->Settings.CurrPreset;
-        preset = Preset{};
-        QVERIFY(SetFieldText(preset.ProcessName, copy.name()));
-        preset.HookType = HOOK_PROCESS;
-        preset.RamStart = 0x10000000;
-        preset.RamSize = 0x7FFFFF;
-        p.state->Hook->HookedProcess = {0, 0, target.pid(), 0};
-        QCOMPARE(p.state->Hook->InitHook(), 0);
+        QVERIFY(p.hookPractice(copy, target.pid()));
         p.show();
         MenuItem(p.tab->menuBar()->menu(2), 523)->trigger();  // "10ms"
         QCOMPARE(p.state->Settings.ResWriteRate, 10u);

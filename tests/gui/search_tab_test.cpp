@@ -8,10 +8,13 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QThread>
 #include <QtTest>
@@ -490,6 +493,72 @@ class SearchTabTest : public QObject {
         release.join();
         QVERIFY(!g.tab()->stepRunning());
         QVERIFY(!std::filesystem::exists(SearchFileName(g.folder(), 2)));
+    }
+
+    // The other tabs stay usable while a step runs: Results lists the step before it and takes
+    // clicks, and the window stays on the tab the user chose, showing the new step once it ends.
+    void otherTabsStayUsableDuringAStep() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        std::atomic<bool> go{true};
+        Gui g;
+        // A failed check must not leave the worker waiting while the window closes.
+        const auto release = qScopeGuard([&go] { go = true; });
+        QVERIFY(QTest::qWaitForWindowExposed(g.window.get()));
+        g.hook(copy, target.pid());
+        g.menu(CodeSearchTab::IDM_DEC);
+        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+        g.type("Value1", QStringLiteral("3"));
+        g.click("Search");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.counter(), QStringLiteral("2"));
+
+        // The next step waits at its start until the test lets it go.
+        go = false;
+        g.tab()->setWorkerStartHook([&go] {
+            while (!go) {
+                std::this_thread::yield();
+            }
+        });
+        QVERIFY(target.send("lose").endsWith("ok\n"));
+        g.type("Value1", QStringLiteral("2"));
+        g.click("Search");
+        QVERIFY(g.tab()->stepRunning());
+
+        QTabWidget* tabs = g.window->tabs();
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+        QCOMPARE(tabs->currentIndex(), 2);
+        QWidget* results = g.window->page(2);
+        QVERIFY(results->isVisible() && results->isEnabled());
+        auto* list = FindControl<QTableWidget>(results, "ResultsList");
+        // Each row as its address and its values, newest step first; the headers likewise.
+        auto rows = [list] {
+            QStringList texts;
+            for (int r = -1; r < list->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c + 1 < list->columnCount(); ++c) {  // not "Now"
+                    cells << (r < 0 ? list->horizontalHeaderItem(c)->text()
+                                    : list->item(r, c)->text());
+                }
+                texts << cells.join(QLatin1Char(' '));
+            }
+            return texts;
+        };
+        QCOMPARE(rows(), (QStringList{"Address 1", "00001000 03", "00001018 03"}));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(1, 0)).center());
+        QCOMPARE(FindControl<QLineEdit>(results, "CodeAddress")->text(),
+                 QStringLiteral("00001018"));
+
+        go = true;
+        QVERIFY(g.stepEnds());
+        QTest::qWait(100);  // whatever the step's end queued has run
+        QCOMPARE(tabs->currentIndex(), 2);
+        QVERIFY(results->isVisible());
+        QCOMPARE(rows(), (QStringList{"Address 2 1", "00001000 02 03"}));
+        QVERIFY2(g.dialogs.shown.empty(), g.dialogs.lastText().c_str());
     }
 
     void dumpOnlyAndLoadSearch() {

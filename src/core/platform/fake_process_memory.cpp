@@ -47,8 +47,11 @@ std::vector<ProcessEntry> FakeProcessMemory::listProcesses() {
     for (const auto& [pid, p] : Processes) {
         if (p.Alive) {
             const bool refused = p.AccessError == EPERM || p.AccessError == EACCES;
-            entries.push_back({pid, p.Name, refused ? std::string() : p.Path, 4096,
-                               refused ? ProcessListing::Unreadable : ProcessListing::Readable});
+            // No path: a kernel thread, as /proc shows one.
+            const ProcessListing listing = refused          ? ProcessListing::Unreadable
+                                           : p.Path.empty() ? ProcessListing::NoExecutable
+                                                            : ProcessListing::Readable;
+            entries.push_back({pid, p.Name, refused ? std::string() : p.Path, 4096, listing});
         }
     }
     return entries;
