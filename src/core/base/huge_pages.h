@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 // Large buffers on 2 MiB pages where the kernel allows them: a fresh dump buffer then takes a few
@@ -21,10 +23,14 @@ struct HugePageAllocator {
     template <typename U>
     HugePageAllocator(const HugePageAllocator<U>&) {}
 
+    // Memory comes zeroed, so resize need not write zeros over it: a fresh dump buffer is then
+    // touched once, by the read that fills it.
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
         if (bytes < kThreshold) {
-            return std::allocator<T>().allocate(n);
+            T* p = std::allocator<T>().allocate(n);
+            std::memset(static_cast<void*>(p), 0, bytes);
+            return p;
         }
         const std::size_t length = RoundUp(bytes);
         // Over-map by one huge page and trim, so the buffer starts on a 2 MiB boundary.
@@ -52,6 +58,16 @@ struct HugePageAllocator {
             std::allocator<T>().deallocate(p, n);
         } else {
             ::munmap(p, RoundUp(bytes));
+        }
+    }
+
+    // Elements made without a value are left as the memory holds them (zero when fresh).
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0) {
+            ::new (static_cast<void*>(p)) U;
+        } else {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
         }
     }
 

@@ -208,6 +208,7 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
                               : (p.FullProcess == 1 ? ACCESSMODE_FILE : ACCESSMODE_ARRAY);
     UserDialogs& dialogs = session_.dialogs();
     if (Search_.CompareTo != 0) {
+        bits_ = {};  // the step's bits are loaded from its file: not held twice
         if (!LoadSearchFile(dialogs, SearchFileName(folder, Search_.CompareTo), RamInfo_.Old,
                             RamInfo_.Results)) {
             return 0;
@@ -297,7 +298,8 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     const std::uint64_t bitsLength = BitArrayLength(New.DumpSize, Search_.Size);
     if (Search_.CompareTo == 0) {
         try {
-            RamInfo_.Results = AllCandidates(New.DumpSize, Search_.Size);
+            RamInfo_.Results = std::move(bits_);
+            FillAllCandidates(RamInfo_.Results, New.DumpSize, Search_.Size);
         } catch (const std::bad_alloc&) {
             dropParts();
             return Fail(ErrorText(
@@ -447,6 +449,7 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
 }
 
 void SearchChain::KeepBuffers(bool committed, bool oldFromKept) {
+    bits_ = std::move(RamInfo_.Results);
     if (RamInfo_.AccessMode != ACCESSMODE_ARRAY) {
         return;
     }

@@ -97,6 +97,7 @@ class SearchChain {
     };
     KeptDump kept_;
     DumpBuffer spare_;
+    std::vector<std::uint8_t> bits_;  // the last step's bit array, for a new chain to fill
     // Takes the step's buffers back from RamInfo_ before it is released.
     void KeepBuffers(bool committed, bool oldFromKept);
 };

@@ -166,7 +166,7 @@ std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64
     }
     try {
         if (RamInfo.NewData.size() != std::size_t{size} + 1) {
-            RamInfo.NewData.clear();
+            RamInfo.NewData = {};  // fresh memory reads as zeros where no page is read
             RamInfo.NewData.resize(std::size_t{size} + 1);
         }
     } catch (const std::bad_alloc&) {

@@ -285,12 +285,18 @@ class ValueReader {
 }  // namespace
 
 std::vector<std::uint8_t> AllCandidates(std::uint64_t dumpSize, std::uint32_t size) {
-    std::vector<std::uint8_t> bits(BitArrayLength(dumpSize, size), 0xFF);
+    std::vector<std::uint8_t> bits;
+    FillAllCandidates(bits, dumpSize, size);
+    return bits;
+}
+
+void FillAllCandidates(std::vector<std::uint8_t>& bits, std::uint64_t dumpSize,
+                       std::uint32_t size) {
+    bits.assign(BitArrayLength(dumpSize, size), 0xFF);
     const std::uint64_t spare = bits.size() * 8 - (size == 0 ? 0 : dumpSize / size);
     if (spare != 0) {
         bits.back() = static_cast<std::uint8_t>(0xFF >> spare);
     }
-    return bits;
 }
 
 int CodeSearch(SearchData search, RamInfoData& RamInfo, unsigned byteOrder,

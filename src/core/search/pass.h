@@ -56,3 +56,5 @@ inline std::uint64_t ShortBitArrayLength(std::uint64_t dumpSize, std::uint32_t s
 
 // The bit array of a new chain: every whole candidate set, nothing past them.
 std::vector<std::uint8_t> AllCandidates(std::uint64_t dumpSize, std::uint32_t size);
+// The same in bits, whose memory is reused: filling it costs less than fresh pages.
+void FillAllCandidates(std::vector<std::uint8_t>& bits, std::uint64_t dumpSize, std::uint32_t size);
