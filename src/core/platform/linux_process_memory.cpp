@@ -196,6 +196,9 @@ std::vector<ProcessEntry> LinuxProcessMemory::listProcesses() {
             name = ReadWholeFile("/proc/" + id + "/comm");
             name = name.substr(0, name.find('\n'));
         }
+        if (name.empty()) {
+            continue;  // it ended while the list was read
+        }
         entries.push_back({pid, name, std::string(), 0,
                            refused && !cmdline.empty() ? ProcessListing::Unreadable
                                                        : ProcessListing::NoExecutable});
