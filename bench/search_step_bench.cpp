@@ -288,21 +288,18 @@ void BM_FewCandidates(benchmark::State& state) {
         state.SkipWithError(rig.dialogs.lastText().c_str());
         return;
     }
-    const unsigned narrowed = rig.chain.Steps();
     state.counters["candidates"] = static_cast<double>(rig.chain.ResultCounter().value_or(0));
     std::vector<double> steps, committed;
     for (auto _ : state) {
-        rig.chain.SelectCompareTo(static_cast<int>(narrowed));
+        // The RAM holds still: each "Equal To" keeps the same candidates, as a player's next
+        // step after the value stopped changing does.
+        rig.chain.CompareWithLatest();
         if (!rig.search(SEARCH_EQUAL, 4)) {
             state.SkipWithError(rig.dialogs.lastText().c_str());
             break;
         }
         steps.push_back(rig.resultMs);
         committed.push_back(rig.stepMs);
-        // Undo out of the clock, so every step compares with the narrowed one.
-        state.PauseTiming();
-        rig.chain.CmdUndoSearch();
-        state.ResumeTiming();
     }
     state.counters["step_ms"] = Median(steps);  // goal <= 50
     state.counters["committed_ms"] = Median(committed);

@@ -40,21 +40,6 @@ std::uint64_t CountBits(const std::vector<std::uint8_t>& bits) {
     return CountSetBits(bits.data(), bits.size());
 }
 
-// Device, inode, size and change time: what tells a kept dump's file from any other.
-bool Identify(const std::string& path, std::uint64_t& device, std::uint64_t& inode,
-              std::uint64_t& size, std::uint64_t& modified) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return false;
-    }
-    device = st.st_dev;
-    inode = st.st_ino;
-    size = static_cast<std::uint64_t>(st.st_size);
-    modified = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
-               static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
-    return true;
-}
-
 std::string UnreadableDump(const std::string& path, const std::string& why) {
     return "Unable to read dump file " + path + ": " + why + ". (CMD_CS_SEARCH)";
 }
@@ -95,6 +80,23 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
+
+SearchChain::FileIdentity SearchChain::FileIdentity::Of(const std::string& path) {
+    struct stat st {};
+    // Still staged means the step's renames are left to a later command: nothing to keep.
+    if (::stat(path.c_str(), &st) != 0 || FileLength(StagedName(path)) >= 0) {
+        return {};
+    }
+    return {path, st.st_dev, st.st_ino, static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                static_cast<std::uint64_t>(st.st_mtim.tv_nsec)};
+}
+
+bool SearchChain::FileIdentity::Matches(const std::string& path) const {
+    const FileIdentity now = Of(path);
+    return !Path.empty() && Path == path && now.Device == Device && now.Inode == Inode &&
+           now.Size == Size && now.Modified == Modified;
+}
 
 std::string SearchChain::Folder() const {
     return std::string(FieldText(Settings_.DumpFolder));
@@ -208,11 +210,17 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
                               : (p.FullProcess == 1 ? ACCESSMODE_FILE : ACCESSMODE_ARRAY);
     UserDialogs& dialogs = session_.dialogs();
     if (Search_.CompareTo != 0) {
-        bits_ = {};  // the step's bits are loaded from its file: not held twice
-        if (!LoadSearchFile(dialogs, SearchFileName(folder, Search_.CompareTo), RamInfo_.Old,
-                            RamInfo_.Results)) {
-            return 0;
+        const std::string path = SearchFileName(folder, Search_.CompareTo);
+        if (bits_.File.Matches(path)) {
+            RamInfo_.Old = bits_.Header;
+            RamInfo_.Results = std::move(bits_.Data);
+        } else {
+            bits_ = {};  // the step's bits are loaded from its file: not held twice
+            if (!LoadSearchFile(dialogs, path, RamInfo_.Old, RamInfo_.Results)) {
+                return 0;
+            }
         }
+        bits_.File = {};
         // Its bits stand for candidates of its own size: other offsets at another size.
         if (RamInfo_.Old.ValueSize != Search_.Size) {
             return Fail("Search " + std::to_string(Search_.CompareTo) + " was made with " +
@@ -298,7 +306,8 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     const std::uint64_t bitsLength = BitArrayLength(New.DumpSize, Search_.Size);
     if (Search_.CompareTo == 0) {
         try {
-            RamInfo_.Results = std::move(bits_);
+            RamInfo_.Results = std::move(bits_.Data);
+            bits_.File = {};
             FillAllCandidates(RamInfo_.Results, New.DumpSize, Search_.Size);
         } catch (const std::bad_alloc&) {
             dropParts();
@@ -363,10 +372,7 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
             dropParts();
             return 0;
         }
-        std::uint64_t device = 0, inode = 0, size = 0, modified = 0;
-        oldFromKept = Search_.CompareTo != 0 && !kept_.Data.empty() && kept_.Path == oldPath &&
-                      Identify(oldPath, device, inode, size, modified) && device == kept_.Device &&
-                      inode == kept_.Inode && size == kept_.Size && modified == kept_.Modified;
+        oldFromKept = Search_.CompareTo != 0 && !kept_.Data.empty() && kept_.File.Matches(oldPath);
         if (oldFromKept) {
             RamInfo_.OldData = std::move(kept_.Data);
         } else if (Search_.CompareTo != 0 && RamInfo_.Sparse &&
@@ -449,18 +455,17 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
 }
 
 void SearchChain::KeepBuffers(bool committed, bool oldFromKept) {
-    bits_ = std::move(RamInfo_.Results);
+    bits_.Data = std::move(RamInfo_.Results);
+    bits_.Header = RamInfo_.New;
+    bits_.File =
+        committed ? FileIdentity::Of(SearchFileName(Folder(), Search_.Number)) : FileIdentity{};
     if (RamInfo_.AccessMode != ACCESSMODE_ARRAY) {
         return;
     }
     if (committed && !RamInfo_.NewData.empty()) {
-        const std::string path = DumpFileName(Folder(), Search_.Number);
-        KeptDump kept;
-        // Still staged means the step's renames are left to a later command: nothing to keep.
-        if (FileLength(StagedName(path)) < 0 &&
-            Identify(path, kept.Device, kept.Inode, kept.Size, kept.Modified)) {
+        KeptDump kept{{}, FileIdentity::Of(DumpFileName(Folder(), Search_.Number))};
+        if (!kept.File.Path.empty()) {
             kept.Data = std::move(RamInfo_.NewData);
-            kept.Path = path;
             kept_ = std::move(kept);
         }
         // The dump compared with becomes the buffer the next dump is read into.

@@ -87,17 +87,29 @@ class SearchChain {
     bool followLatest_ = false;
     std::string chainProblem_;
 
-    // The newest step's dump, kept in memory so that the next step compares with it without
-    // reading its file back, and a spare buffer the next dump is read into: a step then touches
-    // no new memory. Kept only while the file it was saved as is unchanged.
+    // Device, inode, size and change time of a file: what tells it from any other made since.
+    struct FileIdentity {
+        std::string Path;  // empty: none
+        std::uint64_t Device = 0, Inode = 0, Size = 0, Modified = 0;
+        static FileIdentity Of(const std::string& path);
+        bool Matches(const std::string& path) const;
+    };
+    // The newest step's dump and bit array, kept in memory so that the next step compares with
+    // them without reading their files back, and a spare buffer the next dump is read into: a
+    // step then touches no new memory. Each is used only while the file it was saved as is
+    // unchanged; otherwise its memory is reused.
     struct KeptDump {
         DumpBuffer Data;
-        std::string Path;
-        std::uint64_t Device = 0, Inode = 0, Size = 0, Modified = 0;
+        FileIdentity File;
+    };
+    struct KeptBits {
+        std::vector<std::uint8_t> Data;
+        DumpInfo Header{};
+        FileIdentity File;
     };
     KeptDump kept_;
     DumpBuffer spare_;
-    std::vector<std::uint8_t> bits_;  // the last step's bit array, for a new chain to fill
+    KeptBits bits_;
     // Takes the step's buffers back from RamInfo_ before it is released.
     void KeepBuffers(bool committed, bool oldFromKept);
 };

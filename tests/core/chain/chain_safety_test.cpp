@@ -344,7 +344,7 @@ TEST(ChainSafety, AStepCommittedButNotRenamedIsFinished) {
 
 // A long-lived chain compares with the dump it kept in memory only while that dump's file is the
 // one it saved: a step another run made over it is read from its file.
-TEST(ChainSafety, AKeptDumpServesOnlyWhileItsFileIsUnchanged) {
+TEST(ChainSafety, KeptDumpAndBitsServeOnlyWhileTheirFilesAreUnchanged) {
     Folder f;
     f.ram[0x10] = 3;
     auto window = f.chain();
@@ -355,6 +355,17 @@ TEST(ChainSafety, AKeptDumpServesOnlyWhileItsFileIsUnchanged) {
     ASSERT_EQ(Search(*window, SEARCH_EQUAL), 1) << f.h.dialogs.lastText();
     EXPECT_EQ(window->LastSearch().Number, 2u);
     EXPECT_EQ(window->ResultCounter(), 0x100u);  // 5 against 5, not against a stale 3
+
+    // The window keeps step 1's one candidate; another run's step 1 has all the others.
+    ASSERT_EQ(Search(*window, SEARCH_KNOWN, "5"), 1);
+    window->SelectCompareTo(0);
+    ASSERT_EQ(Search(*window, SEARCH_KNOWN, "5"), 1);
+    ASSERT_EQ(window->ResultCounter(), 1u);
+    other->SelectCompareTo(0);
+    ASSERT_EQ(Search(*other, SEARCH_KNOWN, "0"), 1);
+    window->CompareWithLatest();
+    ASSERT_EQ(Search(*window, SEARCH_EQUAL), 1) << f.h.dialogs.lastText();
+    EXPECT_EQ(window->ResultCounter(), 0xFFu);
 }
 
 // Chain files of the first version (no check line) still go on.
