@@ -179,49 +179,6 @@ struct Page {
     }
 };
 
-// The practice target running paused and driven through its command channel; stopped by its id.
-class PracticeTarget {
-  public:
-    explicit PracticeTarget(const PracticeCopy& copy) {
-        process_.start(QString::fromStdString(copy.path()), {QStringLiteral("--paused")});
-        ready_ = process_.waitForStarted(5000) && !send("status").isEmpty();
-    }
-    PracticeTarget(const PracticeTarget&) = delete;
-    PracticeTarget& operator=(const PracticeTarget&) = delete;
-    ~PracticeTarget() {
-        process_.terminate();
-        process_.waitForFinished(5000);
-    }
-    bool ready() const { return ready_; }
-    std::uint32_t pid() const { return static_cast<std::uint32_t>(process_.processId()); }
-
-    // The answer's lines before the closing "ok".
-    QStringList send(const char* command) {
-        process_.write(command);
-        process_.write("\n");
-        QByteArray answer;
-        while (!answer.endsWith("ok\n") && process_.waitForReadyRead(5000)) {
-            answer += process_.readAllStandardOutput();
-        }
-        QStringList lines = QString::fromLatin1(answer).split(QLatin1Char('\n'));
-        lines.removeAll(QString());
-        lines.removeAll(QStringLiteral("ok"));
-        return lines;
-    }
-    std::uint64_t value(const char* key) {
-        for (const QString& line : send("status")) {
-            if (line.startsWith(QLatin1String(key) + QLatin1Char('='))) {
-                return line.section(QLatin1Char('='), 1).toULongLong(nullptr, 0);
-            }
-        }
-        return ~std::uint64_t{0};
-    }
-
-  private:
-    QProcess process_;
-    bool ready_ = false;
-};
-
 enum class Move {
     None,
     PageUp,
@@ -716,7 +673,7 @@ class ResultsTabTest : public QObject {
     void nowColumnFollowsTheGame() {
         PracticeCopy copy;
         QVERIFY(copy.ok());
-        PracticeTarget target(copy);
+        PracticeProcess target(copy);
         QVERIFY(target.ready());
         LinuxProcessMemory memory;
         Page p(memory);
@@ -741,7 +698,7 @@ class ResultsTabTest : public QObject {
     void freezesLivesOnThePracticeTarget() {
         PracticeCopy copy;
         QVERIFY(copy.ok());
-        PracticeTarget target(copy);
+        PracticeProcess target(copy);
         QVERIFY(target.ready());
         LinuxProcessMemory memory;
         Page p(memory);
@@ -752,10 +709,10 @@ class ResultsTabTest : public QObject {
         QTest::keyClicks(p.get<QLineEdit>("CodeAddress"), "1000");
         QTest::keyClicks(p.get<QLineEdit>("CodeValue"), "63");
         p.press("Add");
-        QTRY_COMPARE(target.value("lives"), std::uint64_t{99});
+        QTRY_COMPARE(target.value("lives"), quint64{99});
         for (int i = 0; i < 3; ++i) {
             target.send("lose");
-            QTRY_COMPARE(target.value("lives"), std::uint64_t{99});
+            QTRY_COMPARE(target.value("lives"), quint64{99});
         }
         // Unticked, the game changes it.
         QTableWidget* codes = p.codes();
@@ -765,7 +722,7 @@ class ResultsTabTest : public QObject {
         QVERIFY(!p.tab->codes().Rows()[0].Enabled);
         target.send("lose");
         QTest::qWait(100);
-        QCOMPARE(target.value("lives"), std::uint64_t{98});
+        QCOMPARE(target.value("lives"), quint64{98});
         QVERIFY(p.dialogs.shown.empty());
     }
 };
