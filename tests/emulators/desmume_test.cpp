@@ -209,25 +209,8 @@ TEST_P(Desmume, PresetHooksSearchesWritesAndFreezesThenHooksARestart) {
     EXPECT_EQ(events.PresetChanges, 0);
 
     SearchChain chain{session, ram, *settings};
-    auto search = [&](std::uint32_t type) {
-        SearchChoices choices;
-        choices.Type = type;
-        choices.Size = 4;
-        choices.Value1Text = "0";
-        choices.Value2Text = "0";
-        return chain.CmdSearch(choices);
-    };
-    ASSERT_EQ(search(SEARCH_INITIAL_DUMP), 1) << dialogs.lastText();
-    for (int step = 0; step < 2; ++step) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_EQ(search(SEARCH_GREATER), 1) << dialogs.lastText();
-    }
-    ResultsList list;
-    list.LoadResultsList(dialogs, chain.Folder(), chain.Steps());
     std::vector<std::uint32_t> found;
-    for (const auto& row : list.Page(0, 100)) {
-        found.push_back(row.Offset);
-    }
+    ASSERT_TRUE(findGrowingWords(chain, found));
     EXPECT_EQ(found, std::vector<std::uint32_t>{kCounter});  // only the frame counter grows
 
     ASSERT_EQ(ram.WriteRAM(kValue, 4242, 4, BYTEORDER_LITTLE), 4);

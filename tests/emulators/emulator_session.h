@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
+#include "core/chain/search_chain.h"
 #include "core/hook/hook_session.h"
 #include "core/hook/ram_access.h"
 #include "core/platform/linux_process_memory.h"
 #include "core/platform/scripted_dialogs.h"
+#include "core/search/results_list.h"
 #include "core/settings/config.h"
 #include "core/settings/defaults.h"
 #include "core/settings/preset_ext.h"
@@ -52,5 +55,32 @@ struct EmulatorSession {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return ::testing::AssertionFailure() << dialogs.lastText();
+    }
+
+    // The offsets of the 4-byte values that grew over an Initial Dump and two "Greater Than"
+    // steps 100 ms apart: in a running game, its frame counter.
+    ::testing::AssertionResult findGrowingWords(SearchChain& chain,
+                                                std::vector<std::uint32_t>& found) {
+        for (int step = 0; step < 3; ++step) {
+            if (step > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            SearchChoices c;
+            c.Type = step == 0 ? SEARCH_INITIAL_DUMP : SEARCH_GREATER;
+            c.Size = 4;
+            c.Value1Text = "0";
+            c.Value2Text = "0";
+            if (chain.CmdSearch(c) != 1) {
+                return ::testing::AssertionFailure()
+                       << "step " << step + 1 << ": " << dialogs.lastText();
+            }
+        }
+        ResultsList list;
+        list.LoadResultsList(dialogs, chain.Folder(), chain.Steps());
+        found.clear();
+        for (const auto& row : list.Page(0, 100)) {
+            found.push_back(row.Offset);
+        }
+        return ::testing::AssertionSuccess();
     }
 };

@@ -71,25 +71,8 @@ TEST_F(Mgba, PresetFindsWramAndSearchesFindTheCounter) {
     startAndHook(kWramSlot);
     ASSERT_FALSE(HasFatalFailure());
     SearchChain chain{session, ram, *settings};
-    auto search = [&](std::uint32_t type) {
-        SearchChoices c;
-        c.Type = type;
-        c.Size = 4;
-        c.Value1Text = "0";
-        c.Value2Text = "0";
-        return chain.CmdSearch(c);
-    };
-    ASSERT_EQ(search(SEARCH_INITIAL_DUMP), 1) << dialogs.lastText();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(search(SEARCH_GREATER), 1) << dialogs.lastText();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(search(SEARCH_GREATER), 1) << dialogs.lastText();
-    ResultsList list;
-    list.LoadResultsList(dialogs, chain.Folder(), chain.Steps());
     std::vector<std::uint32_t> found;
-    for (const auto& row : list.Page(0, 100)) {
-        found.push_back(row.Offset);
-    }
+    ASSERT_TRUE(findGrowingWords(chain, found));
     EXPECT_EQ(found, std::vector<std::uint32_t>{0});  // only the frame counter grows
 
     // A value written where the game reads it comes back in the game's copy.
