@@ -41,6 +41,7 @@
 #include "gui/widgets/combo_menu.h"
 #include "page_helpers.h"
 #include "practice_process.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -493,6 +494,30 @@ class SearchTabTest : public QObject {
         release.join();
         QVERIFY(!g.tab()->stepRunning());
         QVERIFY(!std::filesystem::exists(SearchFileName(g.folder(), 2)));
+    }
+
+    // The count shows as soon as the comparison ends, before the step's files are written; a
+    // step whose files then fail leaves the counter as it was before the step.
+    void aStepThatFailsAfterItCountedLeavesTheCounterAsItWas() {
+        PracticeCopy copy;
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid());
+        QCOMPARE(g.counter(), QStringLiteral("0"));
+        {
+            FileSizeLimit full(400);  // the 64 KiB dump does not fit
+            g.click("QuickInit");
+            QVERIFY(g.stepEnds());
+        }
+        QCOMPARE(g.dialogs.shown.size(), size_t{1});
+        QCOMPARE(g.counter(), QStringLiteral("0"));
+        QCOMPARE(g.compareTo(), QStringList{"New Search"});
+
+        g.click("QuickInit");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.counter(), QStringLiteral("65536"));
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
     }
 
     // The other tabs stay usable while a step runs: Results lists the step before it and takes

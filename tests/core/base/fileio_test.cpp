@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/platform/scripted_dialogs.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -128,20 +129,6 @@ TEST(FileIo, DialogsReturnThePathOrNothing) {
     EXPECT_EQ(path, "");
 }
 
-// Runs body with every write past limit bytes failing (EFBIG), as a full disk would.
-template <typename Body>
-void WithFileSizeLimit(rlim_t limit, Body body) {
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lowered = old;
-    lowered.rlim_cur = limit;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    body();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-}
-
 TEST(FileIo, FailedWriteKeepsTheOldFile) {
     TempDir dir;
     ScriptedDialogs dialogs;
@@ -149,10 +136,11 @@ TEST(FileIo, FailedWriteKeepsTheOldFile) {
     const Bytes old(100, 0x5A);
     WriteBytes(path, old);
     const Bytes big(8192, 0x01);
-    WithFileSizeLimit(4096, [&] {
+    {
+        FileSizeLimit full(4096);
         EXPECT_EQ(SaveStruct(dialogs, big.data(), big.size(), path), 0u);
         EXPECT_EQ(SaveFile(dialogs, big.data(), big.size(), path, 2, big.data()), 0u);
-    });
+    }
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[0].text,
               "Unable to write file (SaveStruct,2) -- Error " + std::to_string(EFBIG));

@@ -14,6 +14,7 @@
 #include "core/chain/search_chain.h"
 #include "core/search/results_list.h"
 #include "core/search/search_file.h"
+#include "support/file_size_limit.h"
 #include "support/hook_fixture.h"
 #include "support/temp_dir.h"
 
@@ -82,26 +83,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
     EXPECT_NE(at, std::string::npos) << from << " not in " << text;
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
-
-// Makes writes past limit bytes fail, as a full disk does, while it lives.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit now = old_;
-        now.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &now);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_{};
-    sighandler_t oldHandler_;
-};
 
 // Damage to the chain file or its step files: the next step that goes on from the chain refuses,
 // names the chain file and changes nothing; "New Search" starts over.
