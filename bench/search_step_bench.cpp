@@ -245,6 +245,8 @@ void BM_FirstKnownScan(benchmark::State& state) {
     }
     state.counters["step_ms"] = Median(steps);
     state.counters["committed_ms"] = Median(committed);
+    // The first step of a window just started: its buffers are fresh memory.
+    state.counters["fresh_window_ms"] = steps.empty() ? 0 : steps.front();
     state.counters["scanmem_ms"] = scanmem;
     state.counters["x_faster"] = scanmem / Median(steps);  // goal >= 20
 }
