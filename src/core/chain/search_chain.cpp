@@ -330,10 +330,13 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         }
         return true;
     };
-    if (Search_.Type == SEARCH_INITIAL_DUMP) {
+    auto counted = [&](std::uint64_t count) {
         if (control.counted) {
-            control.counted(New.DumpSize / Search_.Size);
+            control.counted(count);
         }
+    };
+    if (Search_.Type == SEARCH_INITIAL_DUMP) {
+        counted(New.DumpSize / Search_.Size);
         const bool ok = commit();
         KeepBuffers(ok && madeDump, false);
         if (!ok) {
@@ -353,9 +356,7 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         // The kept results, fitted to the new dump; nothing is read beyond the loaded bits.
         RamInfo_.Results.resize(bitsLength, 0);
         New.ResultCount = static_cast<std::uint32_t>(CountBits(RamInfo_.Results));
-        if (control.counted) {
-            control.counted(New.ResultCount);
-        }
+        counted(New.ResultCount);
         const bool ok = commit();
         if (ok) {
             counter_ = New.ResultCount;
@@ -442,9 +443,7 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
                            : Fail(UnreadableDump(fault.OldDump ? oldPath : newPath,
                                                  std::strerror(fault.Error)));
     }
-    if (control.counted) {
-        control.counted(New.ResultCount);
-    }
+    counted(New.ResultCount);
     const bool ok = commit();
     if (ok) {
         counter_ = New.ResultCount;
