@@ -291,14 +291,9 @@ TEST_P(DesmumePaths, FoundCheckedAfterARestartAndMadeIntoAPreset) {
     startAndHook(c, TRAWLER_NDS_ROM, slotOf(c.preset));
     ASSERT_FALSE(HasFatalFailure());
     std::uint64_t first = 0;
-    ASSERT_TRUE(ram.RamBase(first));
-    const auto t0 = std::chrono::steady_clock::now();
-    const PointerScanResult found = FindPointerPaths(memory, emulator.pid(), first, {});
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
-            .count();
-    ASSERT_EQ(found.Status, PointerScanStatus::Done);
-    ASSERT_FALSE(found.Paths.empty());
+    PointerScanResult found;
+    long long ms = 0;
+    ASSERT_TRUE(findPathsToRam(first, found, ms));
     EXPECT_EQ(PresetExtFromPath(found.Paths[0]), exts.Presets[slotOf(c.preset)]);
 
     emulator.stop();
@@ -308,8 +303,8 @@ TEST_P(DesmumePaths, FoundCheckedAfterARestartAndMadeIntoAPreset) {
     ASSERT_TRUE(ram.RamBase(second));
     const RestartCheck check = CheckPathsAfterRestart(memory, emulator.pid(), found.Paths, second);
     std::printf("found %zu paths in %lld ms (%llu MiB read); %zu lead to the RAM after a restart\n",
-                found.Paths.size(), static_cast<long long>(ms),
-                static_cast<unsigned long long>(found.BytesRead >> 20), check.Kept.size());
+                found.Paths.size(), ms, static_cast<unsigned long long>(found.BytesRead >> 20),
+                check.Kept.size());
     EXPECT_EQ(check.Kept.size(), found.Paths.size());
 
     std::size_t pointer = 0;

@@ -11,6 +11,7 @@
 
 #include "core/chain/search_chain.h"
 #include "core/hook/hook_session.h"
+#include "core/hook/pointer_scan.h"
 #include "core/hook/ram_access.h"
 #include "core/platform/linux_process_memory.h"
 #include "core/platform/scripted_dialogs.h"
@@ -55,6 +56,27 @@ struct EmulatorSession {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return ::testing::AssertionFailure() << dialogs.lastText();
+    }
+
+    // The pointer paths to the hooked game's RAM start, first, found with the finder's defaults,
+    // and how long the finder took.
+    ::testing::AssertionResult findPathsToRam(std::uint64_t& first, PointerScanResult& found,
+                                              long long& ms) {
+        if (!ram.RamBase(first)) {
+            return ::testing::AssertionFailure() << "the hooked preset leads to no RAM";
+        }
+        const auto start = std::chrono::steady_clock::now();
+        found = FindPointerPaths(memory, emulator.pid(), first, {});
+        ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::steady_clock::now() - start)
+                 .count();
+        if (found.Status != PointerScanStatus::Done) {
+            return ::testing::AssertionFailure() << "the finder did not end";
+        }
+        if (found.Paths.empty()) {
+            return ::testing::AssertionFailure() << "no path found";
+        }
+        return ::testing::AssertionSuccess();
     }
 
     // The offsets of the 4-byte values that grew over an Initial Dump and two "Greater Than"

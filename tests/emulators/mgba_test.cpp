@@ -116,14 +116,9 @@ TEST_F(Mgba, PointerPathsFromBesideAModuleAreFoundAndCheckedAfterARestart) {
     startAndHook(kWramSlot);
     ASSERT_FALSE(HasFatalFailure());
     std::uint64_t first = 0;
-    ASSERT_TRUE(ram.RamBase(first));
-    const auto t0 = std::chrono::steady_clock::now();
-    const PointerScanResult found = FindPointerPaths(memory, emulator.pid(), first, {});
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
-            .count();
-    ASSERT_EQ(found.Status, PointerScanStatus::Done);
-    ASSERT_FALSE(found.Paths.empty());
+    PointerScanResult found;
+    long long ms = 0;
+    ASSERT_TRUE(findPathsToRam(first, found, ms));
     // The emulator runs on meanwhile and may move what a path goes through.
     std::size_t leading = 0;
     for (const auto& lead : ResolvePointerPaths(memory, emulator.pid(), found.Paths)) {
@@ -139,8 +134,8 @@ TEST_F(Mgba, PointerPathsFromBesideAModuleAreFoundAndCheckedAfterARestart) {
     std::printf(
         "found %zu paths in %lld ms (%llu MiB read); %zu lead to the RAM after a restart"
         " with another ROM size, e.g. %s\n",
-        found.Paths.size(), static_cast<long long>(ms),
-        static_cast<unsigned long long>(found.BytesRead >> 20), check.Kept.size(),
+        found.Paths.size(), ms, static_cast<unsigned long long>(found.BytesRead >> 20),
+        check.Kept.size(),
         check.Kept.empty()
             ? "none"
             : DescribePresetExt(PresetExtFromPath(found.Paths[check.Kept[0]])).c_str());

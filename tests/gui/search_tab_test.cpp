@@ -136,6 +136,23 @@ struct Gui {
         return entries;
     }
     QString counter() const { return get<QLabel>("Results")->text(); }
+    // Runs a "Known Value" step and waits for it to end.
+    bool searchKnownValue(const QString& value) const {
+        if (!choose("SearchType", QStringLiteral("Known Value"))) {
+            return false;
+        }
+        type("Value1", value);
+        click("Search");
+        return stepEnds();
+    }
+    // Each next step waits at its start until go is true.
+    void holdStepsUntil(const std::atomic<bool>& go) const {
+        tab()->setWorkerStartHook([&go] {
+            while (!go) {
+                std::this_thread::yield();
+            }
+        });
+    }
 
     QTableWidget* exList() const { return get<QTableWidget>("ExOptions"); }
     int exRow(const char* option) const {
@@ -225,10 +242,7 @@ class SearchTabTest : public QObject {
             }
         });
 
-        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
-        g.type("Value1", QStringLiteral("3"));
-        g.click("Search");
-        QVERIFY(g.stepEnds());
+        QVERIFY(g.searchKnownValue(QStringLiteral("3")));
         QCOMPARE(g.dialogs.lastText(), std::string());
         QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
         QCOMPARE(g.get<QComboBox>("CompareTo")->currentIndex(), 1);
@@ -284,10 +298,7 @@ class SearchTabTest : public QObject {
         Preset& p = g.state->Settings.CurrPreset;
         const quint64 marker = target.value("ram") + p.NdsOffset;
         g.menu(CodeSearchTab::IDM_DEC);
-        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
-        g.type("Value1", QStringLiteral("3"));
-        g.click("Search");
-        QVERIFY(g.stepEnds());
+        QVERIFY(g.searchKnownValue(QStringLiteral("3")));
         QCOMPARE(g.dialogs.lastText(), std::string());
         QCOMPARE(g.counter(), QStringLiteral("2"));
         QCOMPARE(quint64{p.RamStart}, marker);
@@ -360,10 +371,7 @@ class SearchTabTest : public QObject {
         Gui g;
         g.hook(copy, target.pid());
         g.menu(CodeSearchTab::IDM_DEC);
-        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
-        g.type("Value1", QStringLiteral("3"));
-        g.click("Search");
-        QVERIFY(g.stepEnds());
+        QVERIFY(g.searchKnownValue(QStringLiteral("3")));
         {
             ScriptedDialogs dialogs;
             NoHookEvents events;
@@ -454,11 +462,7 @@ class SearchTabTest : public QObject {
 
         // The worker waits at its start until the user has pressed "Cancel".
         std::atomic<bool> go{false};
-        g.tab()->setWorkerStartHook([&go] {
-            while (!go) {
-                std::this_thread::yield();
-            }
-        });
+        g.holdStepsUntil(go);
         QVERIFY(target.send("lose").endsWith("ok\n"));
         g.click("QuickLess");
         QVERIFY(g.tab()->stepRunning());
@@ -534,19 +538,12 @@ class SearchTabTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(g.window.get()));
         g.hook(copy, target.pid());
         g.menu(CodeSearchTab::IDM_DEC);
-        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
-        g.type("Value1", QStringLiteral("3"));
-        g.click("Search");
-        QVERIFY(g.stepEnds());
+        QVERIFY(g.searchKnownValue(QStringLiteral("3")));
         QCOMPARE(g.counter(), QStringLiteral("2"));
 
         // The next step waits at its start until the test lets it go.
         go = false;
-        g.tab()->setWorkerStartHook([&go] {
-            while (!go) {
-                std::this_thread::yield();
-            }
-        });
+        g.holdStepsUntil(go);
         QVERIFY(target.send("lose").endsWith("ok\n"));
         g.type("Value1", QStringLiteral("2"));
         g.click("Search");
@@ -593,10 +590,7 @@ class SearchTabTest : public QObject {
         Gui g;
         g.hook(copy, target.pid());
         g.menu(CodeSearchTab::IDM_DEC);
-        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
-        g.type("Value1", QStringLiteral("3"));
-        g.click("Search");
-        QVERIFY(g.stepEnds());
+        QVERIFY(g.searchKnownValue(QStringLiteral("3")));
         QCOMPARE(g.counter(), QStringLiteral("2"));
         const auto progress = g.get<QProgressBar>("SearchProgress");
         QCOMPARE(progress->value(), progress->maximum());
@@ -622,10 +616,7 @@ class SearchTabTest : public QObject {
         g.click("Search");
         QVERIFY(g.stepEnds());
         QCOMPARE(g.compareTo().size(), 2);
-        QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
-        g.type("Value1", QStringLiteral("3"));
-        g.click("Search");
-        QVERIFY(g.stepEnds());
+        QVERIFY(g.searchKnownValue(QStringLiteral("3")));
         QCOMPARE(g.compareTo().size(), 3);
         QCOMPARE(g.tab()->compareToCount(), 3);
         g.dialogs.files.push_back(saved);

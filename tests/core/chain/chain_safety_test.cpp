@@ -14,28 +14,16 @@
 #include "core/chain/search_chain.h"
 #include "core/search/results_list.h"
 #include "core/search/search_file.h"
+#include "support/fake_chain_folder.h"
 #include "support/file_size_limit.h"
 #include "support/hook_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-constexpr std::uint64_t kBase = 0x10000000;
-
 // A fake emulator with a small RAM window and one dump folder shared by every chain made on it.
-struct Folder {
-    FakeHook h;
-    TempDir dir;
-    std::unique_ptr<ConfigData> settings = std::make_unique<ConfigData>();
-    std::vector<std::uint8_t>& ram;
-
-    explicit Folder(std::size_t ramSize = 0x100)
-        : ram(h.memory.map(FakeHook::kPid, kBase, ramSize)) {
-        h.staticRam(static_cast<std::uint32_t>(kBase), static_cast<std::uint32_t>(ramSize - 1));
-        settings->InputType = 0;  // decimal
-        EXPECT_TRUE(SetFieldText(settings->DumpFolder, dir.path().string() + "/"));
-    }
-    std::string folder() const { return dir.path().string() + "/"; }
+struct Folder : FakeChainFolder {
+    explicit Folder(std::size_t ramSize = 0x100) : FakeChainFolder(ramSize) {}
     std::string chainFile() const { return folder() + kChainFileName; }
     std::unique_ptr<SearchChain> chain() {
         return std::make_unique<SearchChain>(h.session, h.ram, *settings);
@@ -58,16 +46,6 @@ struct Folder {
         return texts;
     }
 };
-
-int Search(SearchChain& chain, std::uint32_t type, const std::string& value = "0",
-           const PassControl& control = {}) {
-    SearchChoices c;
-    c.Type = type;
-    c.Size = 1;
-    c.Value1Text = value;
-    c.Value2Text = "0";
-    return chain.CmdSearch(c, control);
-}
 
 std::string ReadText(const std::string& path) {
     const auto bytes = ReadBytes(path);
@@ -115,13 +93,13 @@ TEST(ChainSafety, DamagedChainIsRefusedUntilANewSearch) {
         Folder f;
         auto window = f.chain();
         f.ram[0x10] = 3;
-        ASSERT_EQ(Search(*window, SEARCH_KNOWN, "3"), 1) << f.h.dialogs.lastText();
-        ASSERT_EQ(Search(*window, SEARCH_KNOWN, "3"), 1) << f.h.dialogs.lastText();
+        ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 1) << f.h.dialogs.lastText();
+        ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 1) << f.h.dialogs.lastText();
         damage(f);
         const auto before = f.files();
 
         // The window, which still shows two steps, and a fresh run alike.
-        EXPECT_EQ(Search(*window, SEARCH_KNOWN, "3"), 0);
+        EXPECT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 0);
         EXPECT_NE(f.h.dialogs.lastText().find(f.chainFile()), std::string::npos)
             << f.h.dialogs.lastText();
         EXPECT_EQ(f.files(), before);
@@ -130,7 +108,7 @@ TEST(ChainSafety, DamagedChainIsRefusedUntilANewSearch) {
         EXPECT_NE(fresh->ChainProblem().find(f.chainFile()), std::string::npos);
         fresh->CompareWithLatest();
         f.h.dialogs.shown.clear();
-        EXPECT_EQ(Search(*fresh, SEARCH_KNOWN, "3"), 0);
+        EXPECT_EQ(SearchStep(*fresh, SEARCH_KNOWN, "3"), 0);
         EXPECT_NE(f.h.dialogs.lastText().find("cannot be used"), std::string::npos)
             << f.h.dialogs.lastText();
         EXPECT_EQ(f.files(), before);
@@ -138,7 +116,7 @@ TEST(ChainSafety, DamagedChainIsRefusedUntilANewSearch) {
         EXPECT_EQ(f.files(), before);
 
         window->SelectCompareTo(0);
-        ASSERT_EQ(Search(*window, SEARCH_KNOWN, "3"), 1) << f.h.dialogs.lastText();
+        ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 1) << f.h.dialogs.lastText();
         EXPECT_EQ(window->Steps(), 1u);
         EXPECT_TRUE(f.chain()->RestoreChain());
     }
@@ -149,14 +127,14 @@ TEST(ChainSafety, EveryCommandGoesOnFromTheChainInTheFolder) {
     Folder f;
     f.ram[0x10] = 3;
     auto window = f.chain();
-    ASSERT_EQ(Search(*window, SEARCH_KNOWN, "3"), 1);
+    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 1);
     auto cli = f.chain();
     ASSERT_TRUE(cli->RestoreChain());
-    ASSERT_EQ(Search(*cli, SEARCH_KNOWN, "3"), 1) << f.h.dialogs.lastText();
+    ASSERT_EQ(SearchStep(*cli, SEARCH_KNOWN, "3"), 1) << f.h.dialogs.lastText();
     const auto step2 = ReadBytes(SearchFileName(f.folder(), 2));
 
     window->SelectCompareTo(1);  // its newest step, as far as it knows
-    ASSERT_EQ(Search(*window, SEARCH_EQUAL), 1) << f.h.dialogs.lastText();
+    ASSERT_EQ(SearchStep(*window, SEARCH_EQUAL), 1) << f.h.dialogs.lastText();
     EXPECT_EQ(window->Steps(), 3u);
     EXPECT_EQ(window->CompareToEntries().size(), 4u);
     EXPECT_EQ(window->LastSearch().CompareTo, 2u);
@@ -171,8 +149,8 @@ TEST(ChainSafety, EveryCommandGoesOnFromTheChainInTheFolder) {
 
     // A step the window selects that another run has undone is refused, not made up.
     auto other = f.chain();
-    ASSERT_EQ(Search(*window, SEARCH_KNOWN, "3"), 1);
-    ASSERT_EQ(Search(*window, SEARCH_KNOWN, "3"), 1);
+    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 1);
+    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 1);
     window->SelectCompareTo(2);
     window->SelectCompareTo(1);
     ASSERT_TRUE(other->RestoreChain());
@@ -180,7 +158,7 @@ TEST(ChainSafety, EveryCommandGoesOnFromTheChainInTheFolder) {
         ASSERT_EQ(other->CmdUndoSearch(), 1);
     }
     f.h.dialogs.shown.clear();
-    EXPECT_EQ(Search(*window, SEARCH_EQUAL), 0);
+    EXPECT_EQ(SearchStep(*window, SEARCH_EQUAL), 0);
     EXPECT_NE(f.h.dialogs.lastText().find("Search 1 is no longer in the chain"), std::string::npos)
         << f.h.dialogs.lastText();
     EXPECT_EQ(window->Steps(), 0u);
@@ -190,7 +168,7 @@ TEST(ChainSafety, EveryCommandGoesOnFromTheChainInTheFolder) {
 TEST(ChainSafety, NothingChangesTheChainWhileAStepRuns) {
     Folder f(0x300000);
     auto window = f.chain();
-    ASSERT_EQ(Search(*window, SEARCH_INITIAL_DUMP), 1);
+    ASSERT_EQ(SearchStep(*window, SEARCH_INITIAL_DUMP), 1);
     auto cli = f.chain();
     ASSERT_TRUE(cli->RestoreChain());
     std::vector<int> during;
@@ -198,10 +176,10 @@ TEST(ChainSafety, NothingChangesTheChainWhileAStepRuns) {
     control.step = [&] {
         if (during.empty()) {
             during.push_back(cli->CmdUndoSearch());
-            during.push_back(Search(*cli, SEARCH_EQUAL));
+            during.push_back(SearchStep(*cli, SEARCH_EQUAL));
         }
     };
-    ASSERT_EQ(Search(*window, SEARCH_EQUAL, "0", control), 1) << f.h.dialogs.lastText();
+    ASSERT_EQ(SearchStep(*window, SEARCH_EQUAL, "0", control), 1) << f.h.dialogs.lastText();
     EXPECT_EQ(during, (std::vector<int>{0, 0}));
     for (const auto& text : f.messages()) {
         EXPECT_EQ(text.rfind("Another search is running in the dump folder", 0), 0u) << text;
@@ -217,7 +195,7 @@ TEST(ChainSafety, AStepThatFailsHalfWayLeavesNoTrace) {
     Folder f;
     std::fill(f.ram.begin(), f.ram.end(), 0x11);
     auto chain = f.chain();
-    ASSERT_EQ(Search(*chain, SEARCH_INITIAL_DUMP), 1);
+    ASSERT_EQ(SearchStep(*chain, SEARCH_INITIAL_DUMP), 1);
     const auto before = f.files();
     std::fill(f.ram.begin(), f.ram.end(), 0x22);
     // The count is handed out before the files are written: the step is not made yet.
@@ -232,8 +210,8 @@ TEST(ChainSafety, AStepThatFailsHalfWayLeavesNoTrace) {
     {
         // The 256-byte dump fits, its 572-byte search file does not.
         FileSizeLimit full(400);
-        EXPECT_EQ(Search(*chain, SEARCH_INITIAL_DUMP, "0", control), 0);  // a new chain
-        EXPECT_EQ(Search(*chain, SEARCH_NOT_EQUAL, "0", control), 0);     // step 2
+        EXPECT_EQ(SearchStep(*chain, SEARCH_INITIAL_DUMP, "0", control), 0);  // a new chain
+        EXPECT_EQ(SearchStep(*chain, SEARCH_NOT_EQUAL, "0", control), 0);     // step 2
     }
     EXPECT_EQ(counted, (std::vector<std::uint64_t>{256, 256}));
     EXPECT_EQ(chain->ResultCounter(), 256u);  // step 1's, as before the failed steps
@@ -265,7 +243,7 @@ TEST(ChainSafety, LeftoversOfInterruptedStepsAreRemoved) {
     for (const auto& name : kept) {
         WriteText(f.folder() + name, "x");
     }
-    ASSERT_EQ(Search(*f.chain(), SEARCH_INITIAL_DUMP), 1) << f.h.dialogs.lastText();
+    ASSERT_EQ(SearchStep(*f.chain(), SEARCH_INITIAL_DUMP), 1) << f.h.dialogs.lastText();
     for (const auto& name : leftovers) {
         EXPECT_FALSE(std::filesystem::exists(f.folder() + name)) << name;
     }
@@ -280,17 +258,17 @@ TEST(ChainSafety, ANewChainRemovesTheOldChainsLaterSteps) {
     Folder f;
     auto chain = f.chain();
     for (int k = 0; k < 4; ++k) {
-        ASSERT_EQ(Search(*chain, k == 0 ? SEARCH_INITIAL_DUMP : SEARCH_EQUAL), 1);
+        ASSERT_EQ(SearchStep(*chain, k == 0 ? SEARCH_INITIAL_DUMP : SEARCH_EQUAL), 1);
     }
     ASSERT_EQ(chain->CmdUndoSearch(), 1);  // step 4's files stay after an undo
     EXPECT_TRUE(std::filesystem::exists(SearchFileName(f.folder(), 4)));
     WriteText(f.folder() + "notes.txt", "x");
     {
         FileSizeLimit full(400);
-        EXPECT_EQ(Search(*chain, SEARCH_INITIAL_DUMP), 0);
+        EXPECT_EQ(SearchStep(*chain, SEARCH_INITIAL_DUMP), 0);
     }
     EXPECT_TRUE(std::filesystem::exists(DumpFileName(f.folder(), 3)));
-    ASSERT_EQ(Search(*chain, SEARCH_INITIAL_DUMP), 1);
+    ASSERT_EQ(SearchStep(*chain, SEARCH_INITIAL_DUMP), 1);
     std::vector<std::string> names;
     for (const auto& [name, bytes] : f.files()) {
         names.push_back(name);
@@ -305,9 +283,9 @@ TEST(ChainSafety, AStepCommittedButNotRenamedIsFinished) {
     Folder f;
     f.ram[0x10] = 3;
     auto chain = f.chain();
-    ASSERT_EQ(Search(*chain, SEARCH_KNOWN, "3"), 1);
+    ASSERT_EQ(SearchStep(*chain, SEARCH_KNOWN, "3"), 1);
     f.ram[0x10] = 4;
-    ASSERT_EQ(Search(*chain, SEARCH_KNOWN, "4"), 1);
+    ASSERT_EQ(SearchStep(*chain, SEARCH_KNOWN, "4"), 1);
     for (const std::string& file :
          {DumpFileName(f.folder(), 2), MapFileName(f.folder(), 2), SearchFileName(f.folder(), 2)}) {
         std::filesystem::rename(file, file + ".part");
@@ -329,23 +307,23 @@ TEST(ChainSafety, KeptDumpAndBitsServeOnlyWhileTheirFilesAreUnchanged) {
     Folder f;
     f.ram[0x10] = 3;
     auto window = f.chain();
-    ASSERT_EQ(Search(*window, SEARCH_INITIAL_DUMP), 1);
+    ASSERT_EQ(SearchStep(*window, SEARCH_INITIAL_DUMP), 1);
     f.ram[0x10] = 5;
     auto other = f.chain();
-    ASSERT_EQ(Search(*other, SEARCH_INITIAL_DUMP), 1);  // a new chain, over step 1
-    ASSERT_EQ(Search(*window, SEARCH_EQUAL), 1) << f.h.dialogs.lastText();
+    ASSERT_EQ(SearchStep(*other, SEARCH_INITIAL_DUMP), 1);  // a new chain, over step 1
+    ASSERT_EQ(SearchStep(*window, SEARCH_EQUAL), 1) << f.h.dialogs.lastText();
     EXPECT_EQ(window->LastSearch().Number, 2u);
     EXPECT_EQ(window->ResultCounter(), 0x100u);  // 5 against 5, not against a stale 3
 
     // The window keeps step 1's one candidate; another run's step 1 has all the others.
-    ASSERT_EQ(Search(*window, SEARCH_KNOWN, "5"), 1);
+    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "5"), 1);
     window->SelectCompareTo(0);
-    ASSERT_EQ(Search(*window, SEARCH_KNOWN, "5"), 1);
+    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "5"), 1);
     ASSERT_EQ(window->ResultCounter(), 1u);
     other->SelectCompareTo(0);
-    ASSERT_EQ(Search(*other, SEARCH_KNOWN, "0"), 1);
+    ASSERT_EQ(SearchStep(*other, SEARCH_KNOWN, "0"), 1);
     window->CompareWithLatest();
-    ASSERT_EQ(Search(*window, SEARCH_EQUAL), 1) << f.h.dialogs.lastText();
+    ASSERT_EQ(SearchStep(*window, SEARCH_EQUAL), 1) << f.h.dialogs.lastText();
     EXPECT_EQ(window->ResultCounter(), 0xFFu);
 }
 
@@ -353,13 +331,13 @@ TEST(ChainSafety, KeptDumpAndBitsServeOnlyWhileTheirFilesAreUnchanged) {
 TEST(ChainSafety, FirstVersionChainFilesStillRead) {
     Folder f;
     auto chain = f.chain();
-    ASSERT_EQ(Search(*chain, SEARCH_INITIAL_DUMP), 1);
-    ASSERT_EQ(Search(*chain, SEARCH_EQUAL), 1);
+    ASSERT_EQ(SearchStep(*chain, SEARCH_INITIAL_DUMP), 1);
+    ASSERT_EQ(SearchStep(*chain, SEARCH_EQUAL), 1);
     WriteText(f.chainFile(), "trawler-chain 1\nsteps 2\nselected 2\nsizes 1 1\n");
     auto again = f.chain();
     ASSERT_TRUE(again->RestoreChain()) << again->ChainProblem();
     again->CompareWithLatest();
-    ASSERT_EQ(Search(*again, SEARCH_EQUAL), 1) << f.h.dialogs.lastText();
+    ASSERT_EQ(SearchStep(*again, SEARCH_EQUAL), 1) << f.h.dialogs.lastText();
     EXPECT_EQ(again->Steps(), 3u);
 }
 
@@ -369,7 +347,7 @@ TEST(ChainSafety, LockAndDumpFailuresSayWhatFailed) {
         Folder f;
         const std::string target = f.dir.file("elsewhere");
         std::filesystem::create_symlink(target, f.folder() + ".trawler.lock");
-        EXPECT_EQ(Search(*f.chain(), SEARCH_INITIAL_DUMP), 0);
+        EXPECT_EQ(SearchStep(*f.chain(), SEARCH_INITIAL_DUMP), 0);
         EXPECT_FALSE(std::filesystem::exists(target));
         EXPECT_EQ(f.h.dialogs.lastText().rfind("Unable to open the lock file", 0), 0u)
             << f.h.dialogs.lastText();
@@ -377,7 +355,7 @@ TEST(ChainSafety, LockAndDumpFailuresSayWhatFailed) {
     {
         Folder f;
         std::filesystem::create_directory(f.folder() + ".trawler.lock");
-        EXPECT_EQ(Search(*f.chain(), SEARCH_INITIAL_DUMP), 0);
+        EXPECT_EQ(SearchStep(*f.chain(), SEARCH_INITIAL_DUMP), 0);
         EXPECT_EQ(f.h.dialogs.lastText().rfind("Unable to open the lock file", 0), 0u)
             << f.h.dialogs.lastText();
     }
@@ -385,7 +363,7 @@ TEST(ChainSafety, LockAndDumpFailuresSayWhatFailed) {
         Folder f;
         {
             FileSizeLimit full(100);  // not even the dump fits
-            EXPECT_EQ(Search(*f.chain(), SEARCH_INITIAL_DUMP), 0);
+            EXPECT_EQ(SearchStep(*f.chain(), SEARCH_INITIAL_DUMP), 0);
         }
         EXPECT_EQ(f.messages(),
                   (std::vector<std::string>{"Unable to write file (SaveFile,2) -- Error 27"}));

@@ -8,36 +8,21 @@
 #include "core/chain/search_chain.h"
 #include "core/search/results_list.h"
 #include "core/search/search_file.h"
-#include "support/hook_fixture.h"
-#include "support/temp_dir.h"
+#include "support/fake_chain_folder.h"
 
 namespace {
 
-constexpr std::uint64_t kBase = 0x10000000;
-
-struct Emulator {
-    FakeHook h;
-    TempDir dir;
-    std::unique_ptr<ConfigData> settings = std::make_unique<ConfigData>();
-    std::vector<std::uint8_t>& ram;
+struct Emulator : FakeChainFolder {
     SearchChain chain{h.session, h.ram, *settings};
 
-    explicit Emulator(std::size_t ramSize) : ram(h.memory.map(FakeHook::kPid, kBase, ramSize)) {
-        h.staticRam(static_cast<std::uint32_t>(kBase), static_cast<std::uint32_t>(ramSize - 1));
-        settings->InputType = 0;  // decimal
-        EXPECT_TRUE(SetFieldText(settings->DumpFolder, dir.path().string() + "/"));
+    explicit Emulator(std::size_t ramSize) : FakeChainFolder(ramSize) {
         for (std::size_t i = 0; i < ramSize; ++i) {
             ram[i] = static_cast<std::uint8_t>(i % 199 + 1);  // never 0 nor 200
         }
     }
     int search(std::uint32_t type, const std::string& value = "0",
                const PassControl& control = {}) {
-        SearchChoices c;
-        c.Type = type;
-        c.Size = 1;
-        c.Value1Text = value;
-        c.Value2Text = "0";
-        return chain.CmdSearch(c, control);
+        return SearchStep(chain, type, value, control);
     }
     // Bytes read from the process by the search.
     std::uint64_t readBy(std::uint32_t type, const std::string& value = "0") {
