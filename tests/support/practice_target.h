@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -18,8 +19,10 @@ extern char** environ;
 // and driven through its command channel. Stopped by its id when the test ends.
 class PracticeTarget {
   public:
-    explicit PracticeTarget(std::vector<std::string> args = {}) {
-        args.insert(args.begin(), {TRAWLER_PRACTICE_PATH, "--paused"});
+    // program: another copy of the target, for a user who may not enter the build folder.
+    explicit PracticeTarget(std::vector<std::string> args = {},
+                            std::string program = TRAWLER_PRACTICE_PATH) {
+        args.insert(args.begin(), {std::move(program), "--paused"});
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "pipe";

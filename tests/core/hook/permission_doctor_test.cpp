@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -435,13 +436,22 @@ TEST(PermissionDoctor, NonDumpableProcessOfOurOwnUserIsNamed) {
         CheckState state;
         std::string finding;
     };
+    // The checkout may sit in a folder nobody cannot enter (a 0700 home): nobody runs a copy.
+    TempDir folder;
+    namespace fs = std::filesystem;
+    const fs::path program = folder.path() / "trawler-practice";
+    fs::copy_file(TRAWLER_PRACTICE_PATH, program);
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder.path(), open);
+    fs::permissions(program, open);
     const Row rows[] = {
         {{}, false, S::Fine, " is dumpable: /proc/"},
         {{"--not-dumpable"}, true, S::Problem, " is not dumpable: /proc/"},
     };
     for (const Row& row : rows) {
         const std::optional<std::string> answer = AsNobody([&] {
-            PracticeTarget target(row.args);
+            PracticeTarget target(row.args, program.string());
             LinuxProcessMemory memory;
             const int access = memory.checkAccess(target.pid());
             const DoctorCheck check = DiagnoseAccess(RealSystemView(), target.pid())[DUMPABLE];
