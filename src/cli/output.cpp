@@ -5,7 +5,6 @@
 #include "cli/cli_dialogs.h"
 #include "core/chain/search_chain.h"
 #include "core/search/search_file.h"
-#include "core/settings/config.h"
 
 std::string Json(const std::string& s) {
     std::string out = "\"";
@@ -43,37 +42,10 @@ int PrintChain(const SearchChain& chain, const Args& args) {
     return kOk;
 }
 
-namespace {
-
-struct SystemEntry {
-    std::uint32_t System;
-    const char* Short;
-    const char* Name;
-};
-constexpr SystemEntry kSystems[] = {
-    {SYSTEM_PC, "pc", "PC"},
-    {SYSTEM_N64, "n64", "Nintendo 64"},
-    {SYSTEM_PSX, "psx", "Playstation"},
-    {SYSTEM_PS2, "ps2", "Playstation 2"},
-    {SYSTEM_GBA_WRAM, "gba-wram", "Gameboy Advance (WRAM)"},
-    {SYSTEM_GBA_IRAM, "gba-iram", "Gameboy Advance (IRAM)"},
-    {SYSTEM_NDS, "nds", "Gameboy DS"},
-};
-
-}  // namespace
-
-std::string SystemName(std::uint32_t system) {
-    for (const SystemEntry& e : kSystems) {
-        if (e.System == system)
-            return e.Name;
-    }
-    return "system " + std::to_string(system);
-}
-
 bool FindSystem(const std::string& typed, std::uint32_t& system) {
-    for (const SystemEntry& e : kSystems) {
-        if (Lower(typed) == e.Short || Lower(typed) == Lower(e.Name)) {
-            system = e.System;
+    for (const SystemInfo& e : kSystems) {
+        if (Lower(typed) == e.Short || Lower(typed) == Lower(std::string(e.Name))) {
+            system = e.Id;
             return true;
         }
     }
@@ -82,8 +54,8 @@ bool FindSystem(const std::string& typed, std::uint32_t& system) {
 
 std::string SystemNames() {
     std::string names;
-    for (const SystemEntry& e : kSystems) {
-        names += std::string(names.empty() ? "" : ", ") + e.Short;
+    for (const SystemInfo& e : kSystems) {
+        names += std::string(names.empty() ? "" : ", ") + std::string(e.Short);
     }
     return names;
 }

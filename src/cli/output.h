@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli_args.h"
+#include "core/settings/systems.h"
 
 class SearchChain;
 
@@ -13,8 +14,7 @@ std::string Json(const std::string& s);
 // "step N: M results", or its JSON form with --json.
 int PrintChain(const SearchChain& chain, const Args& args);
 
-// The game systems as the Hook tab names them, and the short names --system also takes.
-std::string SystemName(std::uint32_t system);
+// A game system by its short name or its Hook tab name (SystemName), ignoring case.
 bool FindSystem(const std::string& typed, std::uint32_t& system);
 // The names --system takes, for messages.
 std::string SystemNames();

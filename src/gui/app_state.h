@@ -36,10 +36,6 @@ struct AppState {
         Ram = std::make_unique<RamAccess>(*Hook);
     }
 
-    // Shut-down steps that later subsystems fill in; each must be safe to call at any time.
-    void FreeShit() {}          // release the search working state and the results list
-    void CloseHookHandles() {}  // let go of the hooked process without ending it
-
     // The records are large; keep the state off the stack.
     static std::unique_ptr<AppState> Create() { return std::make_unique<AppState>(); }
 };

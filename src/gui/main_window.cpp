@@ -100,8 +100,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // that they hold what the cheat page stored while offering to save its database.
     hookTab_->StopHookTimer();
     codeSearchTab_->stopRunningStep();
-    state_.FreeShit();
-    state_.CloseHookHandles();
     SaveSettings(dialogs_, state_.Settings, state_.INIFile, &state_.SettingsExt);
     event->accept();
 }

@@ -1,5 +1,6 @@
 #include "core/cheats/cheat_engine.h"
 #include "core/cheats/engine_lines.h"
+#include "core/settings/systems.h"
 
 std::uint64_t CheatWindowLimit(const Preset& preset) {
     return preset.FullProcess == 1 ? 0xFFFFFFFFu : preset.RamSize;
@@ -10,27 +11,26 @@ int ApplyCheats(RamIO& ram, const Preset& preset, const CheatDBData& CheatDB, Ke
     const std::uint32_t button = cheatButton != 0 ? cheatButton : DEFAULT_CHEAT_BUTTON;
     const int buttonDown = keys.isDown(button) ? 1 : 0;
     CheatRam window(ram, CheatWindowLimit(preset));
+    const SystemInfo* system = FindSystemInfo(CheatDB.CodeSystem);
+    if (system == nullptr) {
+        return 0;
+    }
     for (int slot = 0; slot < MAX_CODES && !window.spent(); ++slot) {
         if (CheatDB.Codes[slot].Enabled == 0) {
             continue;
         }
-        switch (CheatDB.CodeSystem) {
-            case SYSTEM_PC:
-            case SYSTEM_PS2:
+        switch (system->Engine) {
+            case CodeEngine::Ps2:
                 ApplyCodesPS2(window, CheatDB, slot);
                 break;
-            case SYSTEM_N64:
-            case SYSTEM_PSX:
+            case CodeEngine::N64:
                 ApplyCodesN64(window, CheatDB, slot, buttonDown);
                 break;
-            case SYSTEM_GBA_WRAM:
-            case SYSTEM_GBA_IRAM:
+            case CodeEngine::Gba:
                 ApplyCodesGBA(window, CheatDB, slot);
                 break;
-            case SYSTEM_NDS:
+            case CodeEngine::Nds:
                 ApplyCodesNDS(window, CheatDB, slot);
-                break;
-            default:
                 break;
         }
     }

@@ -7,7 +7,7 @@
 
 #include "core/base/fixed_text.h"
 #include "core/base/values.h"
-#include "core/settings/config.h"
+#include "core/settings/systems.h"
 
 namespace {
 
@@ -36,15 +36,18 @@ struct LengthCheck {
 };
 
 LengthCheck CheckLength(std::uint32_t codeSystem, std::size_t length) {
-    switch (codeSystem) {
-        case SYSTEM_PC:
+    const SystemInfo* system = FindSystemInfo(codeSystem);
+    if (system == nullptr) {
+        return {false, {}, nullptr};
+    }
+    switch (system->Notation) {
+        case CodeNotation::Pc:
             if (length == 16 || length == 17) {
                 return {true, {1, length - 9}, nullptr};
             }
             return {
                 true, {}, "PC codes are 16-17 digits long, you dumb son of a bitch. (ParseCode)"};
-        case SYSTEM_N64:
-        case SYSTEM_PSX:
+        case CodeNotation::N64:
             if (length == 12 || length == 16) {
                 return {true, {2, 6}, nullptr};
             }
@@ -52,18 +55,14 @@ LengthCheck CheckLength(std::uint32_t codeSystem, std::size_t length) {
                     {},
                     "N64 and PS1 codes are 12 or 16 digits long, you dumb son of a bitch. "
                     "(ParseCode)"};
-        case SYSTEM_PS2:
-        case SYSTEM_GBA_WRAM:
-        case SYSTEM_GBA_IRAM:
-        case SYSTEM_NDS:
+        case CodeNotation::Ps2:
             if (length == 16) {
                 return {true, {1, 7}, nullptr};
             }
             return {
                 true, {}, "PS2/GBA codes are 16 digits long, you dumb son of a bitch. (ParseCode)"};
-        default:
-            return {false, {}, nullptr};
     }
+    return {false, {}, nullptr};
 }
 
 }  // namespace
@@ -163,16 +162,16 @@ int ParseCode(UserDialogs& dialogs, CheatDBData& CheatDB, std::uint8_t& CheatDbC
 std::string CodeLineText(std::uint32_t codeSystem, std::uint32_t type, std::uint32_t address,
                          std::uint32_t value) {
     char line[40];
-    switch (codeSystem) {
-        case SYSTEM_PC:
-        case SYSTEM_PS2:
-        case SYSTEM_GBA_WRAM:
-        case SYSTEM_GBA_IRAM:
-        case SYSTEM_NDS:
+    const SystemInfo* system = FindSystemInfo(codeSystem);
+    if (system == nullptr) {
+        return {};
+    }
+    switch (system->Notation) {
+        case CodeNotation::Pc:
+        case CodeNotation::Ps2:
             std::snprintf(line, sizeof line, "%01X%07X %08X", type, address, value);
             return line;
-        case SYSTEM_N64:
-        case SYSTEM_PSX:
+        case CodeNotation::N64:
             std::snprintf(line, sizeof line, value <= 0xFFFF ? "%02X%06X %04X" : "%02X%06X %08X",
                           type, address, value);
             return line;

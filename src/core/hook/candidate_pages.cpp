@@ -48,11 +48,3 @@ std::vector<ByteRun> CandidatePages(const std::uint8_t* bits, std::size_t bitByt
     }
     return runs;
 }
-
-std::uint64_t RunBytes(const std::vector<ByteRun>& runs) {
-    std::uint64_t total = 0;
-    for (const ByteRun& r : runs) {
-        total += r.End - r.Start;
-    }
-    return total;
-}

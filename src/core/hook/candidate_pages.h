@@ -16,6 +16,3 @@ struct ByteRun {
 // step reads and writes only these: no comparison or result ever reads another offset.
 std::vector<ByteRun> CandidatePages(const std::uint8_t* bits, std::size_t bitBytes,
                                     std::uint32_t valueSize, std::uint64_t dumpSize);
-
-// The bytes the runs cover.
-std::uint64_t RunBytes(const std::vector<ByteRun>& runs);

@@ -8,6 +8,7 @@
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
 #include "core/hook/dump_write.h"
+#include "core/hook/ram_address.h"
 #include "core/hook/ram_reach.h"
 #include "core/hook/region_walk.h"
 
@@ -28,22 +29,13 @@ std::string RegionFailure(const char* step, int error, std::uint64_t address, st
     return text;
 }
 
-// The one map entry of a window dump, or none, by game system.
+// The one map entry of a window dump, or none: the console's RAM at its prefix, every byte of it.
 std::vector<MapEntry> WindowMap(std::uint32_t system, std::uint32_t valueSize) {
-    switch (system) {
-        case SYSTEM_N64:
-            return {{0, 0x80000000, 0x800000}};
-        case SYSTEM_PSX:
-            return {{0, valueSize == 1 ? 0x30000000u : 0x80000000u, 0x200000}};
-        case SYSTEM_GBA_WRAM:
-            return {{0, 0x02000000, 0x3FFFF}};
-        case SYSTEM_GBA_IRAM:
-            return {{0, 0x03000000, 0x7FFF}};
-        case SYSTEM_NDS:
-            return {{0, 0x02000000, 0x3FFFFF}};
-        default:
-            return {};
+    const std::uint32_t prefix = GetSystemAddressMask(system, static_cast<int>(valueSize));
+    if (prefix == 0) {
+        return {};
     }
+    return {{0, prefix, SystemRamSize(system) + 1}};
 }
 
 // Whether [base, base + size) is mapped without a gap, so a huge RamSize is refused before

@@ -10,10 +10,6 @@
 #include "core/hook/ram_reach.h"
 #include "core/settings/preset_store.h"
 
-int HookSession::EnableTokenPrivilege(int pid) {
-    return memory_.checkAccess(pid) == 0 ? 1 : 0;
-}
-
 int HookSession::InitHook() {
     if (const std::string why = CheckPreset(CurrPreset); !why.empty()) {
         dialogs_.error("The preset " + std::string(FieldText(CurrPreset.Name)) +

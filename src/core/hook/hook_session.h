@@ -28,8 +28,6 @@ class HookSession {
 
     HookedProcessInfo HookedProcess{};
 
-    // 1 when we may read and write process pid.
-    int EnableTokenPrivilege(int pid);
     // Opens the process whose id stands in HookedProcess.dwProcessId: 0 when hooked (or when it
     // does not exist, which VerifyHook then rejects), 1 without the privilege, 2 when the working
     // preset is a built-in location made for another build of the emulator (after a message).

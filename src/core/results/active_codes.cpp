@@ -1,23 +1,11 @@
 #include "core/results/active_codes.h"
 
 #include "core/search/value_codec.h"
+#include "core/settings/systems.h"
 
 std::uint64_t ActiveCodeAddressMask(std::uint32_t gameSystem) {
-    switch (gameSystem) {
-        case SYSTEM_N64:
-        case SYSTEM_PSX:
-            return 0x7FFFFF;
-        case SYSTEM_PS2:
-            return 0x1FFFFFF;
-        case SYSTEM_GBA_WRAM:
-            return 0x3FFFF;
-        case SYSTEM_GBA_IRAM:
-            return 0x7FFF;
-        case SYSTEM_NDS:
-            return 0x3FFFFF;
-        default:
-            return ~std::uint64_t{0};
-    }
+    const SystemInfo* s = FindSystemInfo(gameSystem);
+    return s == nullptr ? kNoMask : s->CodeMask;
 }
 
 bool ApplyResult(RamIO& ram, const Preset& preset, std::uint64_t address, std::uint64_t value,

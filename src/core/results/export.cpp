@@ -7,7 +7,7 @@
 #include "core/base/fileio.h"
 #include "core/base/values.h"
 #include "core/hook/ram_address.h"
-#include "core/settings/config.h"
+#include "core/settings/systems.h"
 
 namespace {
 
@@ -35,9 +35,13 @@ std::string Codes(std::uint64_t address, std::uint64_t v, std::uint32_t size,
     const auto low = static_cast<std::uint32_t>(v);
     const std::uint32_t off = a & 0xFFFFFF;
     std::vector<std::string> lines;
-    switch (system) {
-        case SYSTEM_N64:
-        case SYSTEM_PSX: {
+    const SystemInfo* info = FindSystemInfo(system);
+    // Gameboy results export as their addresses alone.
+    if (info == nullptr || info->CodeAddressBits == 64) {
+        return AddressText(address);
+    }
+    switch (info->Notation) {
+        case CodeNotation::N64: {
             const bool n64 = system == SYSTEM_N64;
             const std::uint32_t byteType = n64 ? 0x80 : 0x30;
             const std::uint32_t halfType = n64 ? 0x81 : 0x80;
@@ -63,8 +67,8 @@ std::string Codes(std::uint64_t address, std::uint64_t v, std::uint32_t size,
             }
             break;
         }
-        case SYSTEM_PS2:
-        case SYSTEM_PC: {
+        case CodeNotation::Ps2:
+        case CodeNotation::Pc: {
             // PC lines carry a whole 32-bit address after their type digit.
             const bool pc = system == SYSTEM_PC;
             auto write = [&](std::uint32_t type, std::uint32_t at, std::uint32_t value) {
@@ -89,8 +93,6 @@ std::string Codes(std::uint64_t address, std::uint64_t v, std::uint32_t size,
             }
             break;
         }
-        default:
-            lines.push_back(AddressText(address));
     }
     std::string text;
     for (const std::string& line : lines) {
@@ -109,17 +111,8 @@ std::string FloatText(std::uint64_t v, std::uint32_t size) {
 }  // namespace
 
 unsigned CodeAddressBits(std::uint32_t gameSystem) {
-    switch (gameSystem) {
-        case SYSTEM_N64:
-        case SYSTEM_PSX:
-            return 24;
-        case SYSTEM_PS2:
-            return 28;
-        case SYSTEM_PC:
-            return 32;
-        default:
-            return 64;  // the address alone, with as many digits as it needs
-    }
+    const SystemInfo* s = FindSystemInfo(gameSystem);
+    return s == nullptr ? 64 : s->CodeAddressBits;  // 64: the address alone, all its digits
 }
 
 bool CodeAddressFits(std::uint64_t address, std::uint32_t gameSystem, std::uint32_t valueSize) {

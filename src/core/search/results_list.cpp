@@ -202,25 +202,6 @@ std::uint64_t TranslateAddressMap(const std::uint8_t* map, std::size_t length, s
     return offset;
 }
 
-std::string ResFmtString(std::uint32_t viewId, std::uint32_t size) {
-    switch (viewId) {
-        case IDM_EXPORT_HEX_ALL:
-        case IDM_VIEW_HEX:
-            return "%0" + std::to_string(2 * size) + "llX";
-        case IDM_VIEW_DEC_UNSIGNED:
-        case IDM_EXPORT_DEC_UNSIGNED_ALL:
-            return "%llu";
-        case IDM_VIEW_DEC_SIGNED:
-        case IDM_EXPORT_DEC_SIGNED_ALL:
-            return "%lld";
-        case IDM_VIEW_FLOAT:
-        case IDM_EXPORT_FLOAT_ALL:
-            return "%f";
-        default:
-            return {};
-    }
-}
-
 std::string FormatResValue(std::uint32_t viewId, std::uint32_t size, std::uint64_t value) {
     char text[400];
     switch (viewId) {

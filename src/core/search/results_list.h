@@ -85,7 +85,5 @@ enum ResultViews : std::uint32_t {
     IDM_EXPORT_DEC_SIGNED_ALL = 519,
     IDM_EXPORT_FLOAT_ALL = 520,
 };
-// The print format of a view for a value size; empty for an id outside 513..520.
-std::string ResFmtString(std::uint32_t viewId, std::uint32_t size);
-// A value printed as the view shows it.
+// A value printed as the view (or export) id shows it; empty for an id outside 513..520.
 std::string FormatResValue(std::uint32_t viewId, std::uint32_t size, std::uint64_t value);

@@ -14,6 +14,7 @@
 #include "core/cheats/cheat_engine.h"
 #include "core/cheats/code_text.h"
 #include "core/platform/user_dialogs.h"
+#include "core/settings/systems.h"
 #include "gui/app_state.h"
 #include "gui/cheats/cheat_keys.h"
 #include "gui/widgets/byte_limits.h"
@@ -97,17 +98,8 @@ void CheatTab::buildControls() {
 
     codeType_ = Named(new QComboBox, "CodeType");
     codeType_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    const std::pair<const char*, int> systems[] = {
-        {"PC", SYSTEM_PC},
-        {"Nintendo 64", SYSTEM_N64},
-        {"Playstation", SYSTEM_PSX},
-        {"Playstation 2", SYSTEM_PS2},
-        {"Gameboy Advance WRAM (0200)", SYSTEM_GBA_WRAM},
-        {"Gameboy Advance IRAM (0300)", SYSTEM_GBA_IRAM},
-        {"Gameboy DS", SYSTEM_NDS},
-    };
-    for (const auto& [text, system] : systems) {
-        ComboAddItem(codeType_, QString::fromLatin1(text), system);
+    for (const SystemInfo& s : kSystems) {
+        ComboAddItem(codeType_, Text(s.CodeType), static_cast<int>(s.Id));
     }
 
     codeList_ = Named(new QTableWidget, "CodeList");

@@ -1,9 +1,9 @@
 #include "gui/widgets/combo_menu.h"
 
 #include <QStandardItemModel>
-#include <utility>
 
-#include "core/settings/config.h"
+#include "core/settings/systems.h"
+#include "gui/widgets/qt_text.h"
 
 namespace {
 
@@ -35,17 +35,8 @@ int ComboSelData(const QComboBox* box, int fallback) {
 }
 
 void AddGameSystems(QComboBox* box) {
-    const std::pair<const char*, int> systems[] = {
-        {"PC", SYSTEM_PC},
-        {"Nintendo 64", SYSTEM_N64},
-        {"Playstation", SYSTEM_PSX},
-        {"Playstation 2", SYSTEM_PS2},
-        {"Gameboy Advance (WRAM)", SYSTEM_GBA_WRAM},
-        {"Gameboy Advance (IRAM)", SYSTEM_GBA_IRAM},
-        {"Gameboy DS", SYSTEM_NDS},
-    };
-    for (const auto& [text, system] : systems) {
-        ComboAddItem(box, QString::fromLatin1(text), system);
+    for (const SystemInfo& s : kSystems) {
+        ComboAddItem(box, Text(s.Name), static_cast<int>(s.Id));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/search/results_list.h"
 #include "support/hook_fixture.h"
 #include "support/temp_dir.h"
 
@@ -63,8 +64,8 @@ TEST(Dump, WindowDumpsAndTheirMaps) {
         {SYSTEM_N64, 4, {{0, 0x80000000, 0x800000}}},
         {SYSTEM_PSX, 1, {{0, 0x30000000, 0x200000}}},
         {SYSTEM_PSX, 2, {{0, 0x80000000, 0x200000}}},
-        {SYSTEM_GBA_WRAM, 4, {{0, 0x02000000, 0x3FFFF}}},
-        {SYSTEM_GBA_IRAM, 4, {{0, 0x03000000, 0x7FFF}}},
+        {SYSTEM_GBA_WRAM, 4, {{0, 0x02000000, 0x40000}}},
+        {SYSTEM_GBA_IRAM, 4, {{0, 0x03000000, 0x8000}}},
         {SYSTEM_PS2, 4, {}},
         {SYSTEM_PC, 4, {}},
     };
@@ -85,6 +86,13 @@ TEST(Dump, WindowDumpsAndTheirMaps) {
         EXPECT_EQ(dump[0x7FFFFE], 0x22);
         EXPECT_EQ(dump[0x7FFFFF], 0x33);
         EXPECT_EQ(ReadMap(f.dir.file("ram1.map")), c.map);
+        if (!c.map.empty()) {
+            // The console's last RAM byte prints with its prefix, as every other one does.
+            const auto map = ReadBytes(f.dir.file("ram1.map"));
+            const std::uint32_t last = c.map[0].Size - 1;
+            EXPECT_EQ(TranslateAddressMap(map.data(), map.size(), last, MAP_NARROW),
+                      c.map[0].Address + last);
+        }
         EXPECT_EQ(f.RamInfo.New.HasMap, c.map.empty() ? 0 : 1);
         EXPECT_EQ(f.RamInfo.NewData.size(), 0x800001u);  // kept for the search
         EXPECT_TRUE(f.dialogs.shown.empty());

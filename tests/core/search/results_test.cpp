@@ -255,10 +255,10 @@ TEST(ResultsPaging, AddressesAndFormats) {
     EXPECT_EQ(FormatResValue(IDM_VIEW_FLOAT, 4, 0x3F800000), "1.000000");
     EXPECT_EQ(FormatResValue(IDM_VIEW_FLOAT, 8, 0x3FF8000000000000), "1.500000");
     EXPECT_EQ(FormatResValue(600, 4, 1), "");
-    EXPECT_EQ(ResFmtString(IDM_EXPORT_HEX_ALL, 4), "%08llX");
-    EXPECT_EQ(ResFmtString(IDM_VIEW_HEX, 1), "%02llX");
-    EXPECT_EQ(ResFmtString(IDM_EXPORT_FLOAT_ALL, 8), "%f");
-    EXPECT_EQ(ResFmtString(512, 8), "");
+    EXPECT_EQ(FormatResValue(IDM_EXPORT_HEX_ALL, 4, 0xABC), "00000ABC");
+    EXPECT_EQ(FormatResValue(IDM_EXPORT_DEC_SIGNED_ALL, 2, ~std::uint64_t{0}), "-1");
+    EXPECT_EQ(FormatResValue(IDM_EXPORT_FLOAT_ALL, 8, 0x3FF8000000000000), "1.500000");
+    EXPECT_EQ(FormatResValue(512, 8, 1), "");
 }
 
 }  // namespace
