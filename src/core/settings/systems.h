@@ -18,14 +18,14 @@ enum class CodeNotation { Pc, N64, Ps2 };
 enum class CodeEngine { Ps2, N64, Gba, Nds };
 
 struct SystemInfo {
-    std::uint32_t Id;            // the GameSystem / CodeSystem value
-    std::string_view Short;      // trawler-cli's name for it
-    std::string_view Name;       // "Game System" caption
-    std::string_view CodeType;   // the Cheat page's "Code Type" caption
-    std::uint32_t RamSize;       // highest offset of its RAM; 0 when it has none of its own
-    std::uint32_t Prefix;        // console address of offset 0 (offset | prefix)
-    std::uint32_t BytePrefix;    // the same for 1-byte values
-    std::uint64_t CodeMask;      // offset bits an active code keeps before it writes
+    std::uint32_t Id;           // the GameSystem / CodeSystem value
+    std::string_view Short;     // trawler-cli's name for it
+    std::string_view Name;      // "Game System" caption
+    std::string_view CodeType;  // the Cheat page's "Code Type" caption
+    std::uint32_t RamSize;      // highest offset of its RAM; 0 when it has none of its own
+    std::uint32_t Prefix;       // console address of offset 0 (offset | prefix)
+    std::uint32_t BytePrefix;   // the same for 1-byte values
+    std::uint64_t CodeMask;     // offset bits an active code keeps before it writes
     CodeNotation Notation;
     unsigned CodeAddressBits;  // bits of the address field of an exported code line
     CodeEngine Engine;
