@@ -436,15 +436,19 @@ TEST(PermissionDoctor, NonDumpableProcessOfOurOwnUserIsNamed) {
         CheckState state;
         std::string finding;
     };
-    // The checkout may sit in a folder nobody cannot enter (a 0700 home): nobody runs a copy.
+    // The checkout may sit in a folder nobody cannot enter (a 0700 home): nobody runs a copy of
+    // the target and its library.
     TempDir folder;
     namespace fs = std::filesystem;
-    const fs::path program = folder.path() / "trawler-practice";
-    fs::copy_file(TRAWLER_PRACTICE_PATH, program);
+    const fs::path built(TRAWLER_PRACTICE_PATH);
+    const fs::path program = folder.path() / built.filename();
     const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(folder.path(), open);
-    fs::permissions(program, open);
+    for (const fs::path& file : {built, built.parent_path() / "libtrawler-practice-core.so"}) {
+        fs::copy_file(file, folder.path() / file.filename());
+        fs::permissions(folder.path() / file.filename(), open);
+    }
     const Row rows[] = {
         {{}, false, S::Fine, " is dumpable: /proc/"},
         {{"--not-dumpable"}, true, S::Problem, " is not dumpable: /proc/"},
