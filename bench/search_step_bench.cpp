@@ -158,7 +158,6 @@ struct Rig {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         (void)SetFieldText(settings->DumpFolder, folder.string() + "/");
-        settings->InputType = 0;  // decimal
         Preset& p = settings->CurrPreset;
         (void)SetFieldText(p.ProcessName, "trawler-practice");
         p.HookType = HOOK_PROCESS;
@@ -169,13 +168,13 @@ struct Rig {
     }
     ~Rig() { std::filesystem::remove_all(folder); }
 
-    bool search(std::uint32_t type, std::uint32_t size, const std::string& v1 = "0",
-                const std::string& v2 = "0") {
+    bool search(std::uint32_t type, std::uint32_t size, std::uint64_t v1 = 0,
+                std::uint64_t v2 = 0) {
         SearchChoices c;
         c.Type = type;
         c.Size = size;
-        c.Value1Text = v1;
-        c.Value2Text = v2;
+        c.Value1 = v1;
+        c.Value2 = v2;
         PassControl control;
         const auto start = Clock::now();
         auto counted = start;
@@ -236,7 +235,7 @@ void BM_FirstKnownScan(benchmark::State& state) {
     std::vector<double> steps, committed;
     for (auto _ : state) {
         rig.chain.SelectCompareTo(0);
-        if (!rig.search(SEARCH_KNOWN, 1, "3")) {
+        if (!rig.search(SEARCH_KNOWN, 1, 3)) {
             state.SkipWithError(rig.dialogs.lastText().c_str());
             break;
         }
@@ -282,11 +281,11 @@ void BM_FewCandidates(benchmark::State& state) {
     const std::size_t size = Bytes(state);
     Rig rig(size);
     // Random 4-byte values below this bound: about 10,000 of the RAM's aligned values.
-    const std::string bound = std::to_string((10000ull << 32) / (size / 4));
-    const std::string first = "option scan_data_type int32;0.." + bound;
+    const std::uint64_t bound = (10000ull << 32) / (size / 4);
+    const std::string first = "option scan_data_type int32;0.." + std::to_string(bound);
     const double scanmemStep =
         ScanmemMedian(rig.target.pid, first + ";=") - ScanmemMedian(rig.target.pid, first);
-    if (!rig.search(SEARCH_INITIAL_DUMP, 4) || !rig.search(SEARCH_IN_RANGE, 4, "0", bound)) {
+    if (!rig.search(SEARCH_INITIAL_DUMP, 4) || !rig.search(SEARCH_IN_RANGE, 4, 0, bound)) {
         state.SkipWithError(rig.dialogs.lastText().c_str());
         return;
     }

@@ -55,12 +55,7 @@ int MatchName(std::string_view typed, const std::vector<std::string_view>& texts
 bool ParseCount(std::string_view text, std::uint64_t lo, std::uint64_t hi, std::uint64_t& out);
 // Hexadecimal digits with or without 0x, up to 16 of them.
 bool ParseHex(std::string_view text, std::uint64_t& out);
-// A number as typed: 0x-prefixed hexadecimal, decimal (a leading '-' for a negative one), or
-// with a point a float (size 4) or double (size 8). Fails for text that is none of these or does
-// not fit the size: nothing is wrapped, cut or rounded to an integer.
-bool ParseValue(std::string_view text, std::uint32_t size, std::uint64_t& value);
-// The message for a value ParseValue refused.
-std::string BadValue(std::string_view text, std::uint32_t size);
+// Values are read by the core's ReadValueText in ValueNotation::Typed.
 
 // Option readers: the option's value, or fallback when it is absent; false with error set when it
 // is given but is not what the option takes.

@@ -137,29 +137,12 @@ const char* ValuesText(int n) {
 
 }  // namespace
 
-int SearchValueCount(std::uint32_t type) {
-    switch (type) {
-        case SEARCH_INITIAL_DUMP:
-        case SEARCH_I_FORGOT:
-        case SEARCH_GREATER:
-        case SEARCH_LESS:
-        case SEARCH_EQUAL:
-        case SEARCH_NOT_EQUAL:
-            return 0;
-        case SEARCH_IN_RANGE:
-        case SEARCH_NOT_IN_RANGE:
-            return 2;
-        default:
-            return 1;
-    }
-}
-
 bool PrintCommandHelp(const std::string& command) {
     if (command == "search") {
         std::fputs(kSearchHelp, stdout);
         std::printf("\nTypes:\n");
         for (const TypeChoice& t : kSearchTypes) {
-            const int n = SearchValueCount(t.Type);
+            const int n = t.Values;
             std::printf(n ? "  %-48s %s\n" : "  %s\n", std::string(t.Text).c_str(), ValuesText(n));
         }
         std::printf("\nOptions (--option):\n");

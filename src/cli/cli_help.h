@@ -9,6 +9,3 @@ extern const char* const kUsageText;
 // Prints one command's help to stdout ("search" lists every type and option); false for a
 // command there is none of.
 bool PrintCommandHelp(const std::string& command);
-
-// How many values a search type takes: the window's value boxes it enables.
-int SearchValueCount(std::uint32_t type);

@@ -2,10 +2,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
-#include <cstring>
 
 #include "cli/cli_args.h"
+#include "core/search/value_text.h"
 
 namespace {
 
@@ -29,87 +28,11 @@ bool ParseCount(std::string_view text, std::uint64_t lo, std::uint64_t hi, std::
 }
 
 bool ParseHex(std::string_view text, std::uint64_t& out) {
-    if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
-        text.remove_prefix(2);
+    const ValueRead read = ReadValueText(text, {ValueNotation::Hexadecimal, 8});
+    if (read.ok()) {
+        out = read.Value;
     }
-    if (!AllOf(text, ::isxdigit) || text.size() > 16) {
-        return false;
-    }
-    std::from_chars(text.data(), text.data() + text.size(), out, 16);
-    return true;
-}
-
-bool ParseValue(std::string_view text, std::uint32_t size, std::uint64_t& value) {
-    const std::uint64_t mask = size >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
-    if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
-        std::uint64_t v = 0;
-        if (!ParseHex(text, v) || (v & ~mask) != 0) {
-            return false;
-        }
-        value = v;
-        return true;
-    }
-    const bool negative = !text.empty() && text[0] == '-';
-    const std::string_view digits = negative ? text.substr(1) : text;
-    if (digits.find('.') != std::string_view::npos) {
-        // A float or a double: digits around exactly one point.
-        const std::size_t point = digits.find('.');
-        if ((size != 4 && size != 8) || digits.size() < 2 ||
-            digits.find('.', point + 1) != std::string_view::npos ||
-            !std::all_of(digits.begin(), digits.end(), [](char c) {
-                return c == '.' || std::isdigit(static_cast<unsigned char>(c));
-            })) {
-            return false;
-        }
-        const char* end = text.data() + text.size();
-        if (size == 4) {
-            float f = 0;
-            const auto r = std::from_chars(text.data(), end, f);
-            if (r.ec != std::errc() || r.ptr != end || !std::isfinite(f)) {
-                return false;
-            }
-            std::uint32_t bits = 0;
-            static_assert(sizeof bits == sizeof f);
-            std::memcpy(&bits, &f, 4);
-            value = bits;
-            return true;
-        }
-        double d = 0;
-        const auto r = std::from_chars(text.data(), end, d);
-        if (r.ec != std::errc() || r.ptr != end || !std::isfinite(d)) {
-            return false;
-        }
-        std::memcpy(&value, &d, 8);
-        return true;
-    }
-    std::uint64_t magnitude = 0;
-    if (!ParseCount(digits, 0, ~std::uint64_t{0}, magnitude)) {
-        return false;
-    }
-    if (!negative) {
-        if ((magnitude & ~mask) != 0) {
-            return false;
-        }
-        value = magnitude;
-        return true;
-    }
-    // A negative number must fit the size as a signed value.
-    if (magnitude > (std::uint64_t{1} << (8 * size - 1))) {
-        return false;
-    }
-    value = (~magnitude + 1) & mask;
-    return true;
-}
-
-std::string BadValue(std::string_view text, std::uint32_t size) {
-    const unsigned bits = 8 * size;
-    std::string range = size == 8
-                            ? "0 to 18446744073709551615, -9223372036854775808 to -1"
-                            : "0 to " + std::to_string((std::uint64_t{1} << bits) - 1) + ", -" +
-                                  std::to_string(std::uint64_t{1} << (bits - 1)) + " to -1";
-    return "\"" + std::string(text) + "\" is no " + std::to_string(size) + "-byte value (" + range +
-           ", or 0x and up to " + std::to_string(2 * size) + " hexadecimal digits" +
-           (size >= 4 ? ", or a number with a point)" : ")");
+    return read.ok();
 }
 
 bool OptCount(const Args& args, const std::string& name, std::uint64_t lo, std::uint64_t hi,

@@ -11,6 +11,7 @@
 #include "core/hook/ram_address.h"
 #include "core/results/active_codes.h"
 #include "core/search/value_codec.h"
+#include "core/search/value_text.h"
 
 namespace {
 
@@ -113,9 +114,10 @@ int CmdWrite(Session& s, const Args& args) {
     Where w;
     if (const int rc = ParseAddress(s.preset(), args.positional[0], size, w); rc != kOk)
         return rc;
-    std::uint64_t value = 0;
-    if (!ParseValue(args.positional[1], size, value))
-        return Usage(BadValue(args.positional[1], size));
+    const ValueRead typed = ReadValueText(args.positional[1], {ValueNotation::Typed, size});
+    if (!typed.ok())
+        return Usage(typed.Problem);
+    const std::uint64_t value = typed.Value;
     if (!s.Attach())
         return kFailed;
     // Rewritten at the Results page's Activation Speed, as its active codes are.

@@ -1,38 +1,15 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "cli/cli_help.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/session.h"
-#include "core/base/values.h"
 #include "core/chain/search_chain.h"
+#include "core/search/value_text.h"
 
 namespace {
-
-// The size an option's values are read at: that of the values they stand for; counts and
-// offsets at 8 bytes.
-std::uint32_t OptionValueSize(std::uint32_t flag, std::uint32_t size) {
-    switch (flag) {
-        case EXS_IGNORE_VALUE:
-        case EXS_IGNORE_IN_RANGE:
-        case EXS_IGNORE_OUT_OF_RANGE:
-            return size;
-        case EXS_PART_OF_8BIT_VALUE:
-        case EXS_PART_OF_8BIT_RANGE:
-            return 1;
-        case EXS_PART_OF_16BIT_VALUE:
-        case EXS_PART_OF_16BIT_RANGE:
-            return 2;
-        case EXS_PART_OF_32BIT_VALUE:
-        case EXS_PART_OF_32BIT_RANGE:
-            return 4;
-        default:
-            return 8;
-    }
-}
 
 // One --option NAME[=V1[,V2]] as a ticked row; false with error set.
 bool ReadOption(const std::string& opt, std::uint32_t size, SearchChoices& c, std::string& error) {
@@ -58,9 +35,7 @@ bool ReadOption(const std::string& opt, std::uint32_t size, SearchChoices& c, st
             texts.push_back(vals.substr(comma + 1));
         }
     }
-    const std::size_t wanted = row.Values == ExValues::None  ? 0
-                               : row.Values == ExValues::One ? 1
-                                                             : 2;
+    const auto wanted = static_cast<std::size_t>(ExValueCount(row.Flag));
     if (texts.size() != wanted) {
         error = "option \"" + name + "\" takes " +
                 (wanted == 0   ? "no value"
@@ -68,31 +43,36 @@ bool ReadOption(const std::string& opt, std::uint32_t size, SearchChoices& c, st
                                : "two values (=LOW,HIGH)");
         return false;
     }
+    std::uint32_t ticked = row.Flag;
     for (const auto& t : c.Ticked) {
         if (t.Flag == row.Flag) {
             error = "option \"" + name + "\" is given twice";
             return false;
         }
-        if ((t.Flag & EXS_CONSECUTIVE_MASK) && (row.Flag & EXS_CONSECUTIVE_MASK)) {
-            error = "Only 1 Consecutive/Matching Results option can be used at a time.";
-            return false;
-        }
+        ticked |= t.Flag;
     }
-    std::uint64_t v[2] = {0, 0};
-    const std::uint32_t vsize = OptionValueSize(row.Flag, size);
+    error = CheckTickedOptions(ticked);
+    if (!error.empty()) {
+        return false;
+    }
+    SearchChoices::ExRow read{row.Flag};
+    std::uint64_t* into[] = {&read.Value1, &read.Value2};
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        // The search area is a pair of addresses, hexadecimal as every address.
-        const bool ok = row.Flag == EXS_ADDRESS_RANGE ? ParseHex(texts[i], v[i])
-                                                      : ParseValue(texts[i], vsize, v[i]);
-        if (!ok) {
-            error = row.Flag == EXS_ADDRESS_RANGE
-                        ? "\"" + texts[i] + "\" is no hexadecimal address (option \"" + name + "\")"
-                        : BadValue(texts[i], vsize) + " for option \"" + name + "\"";
+        if (row.Addresses) {
+            if (!ParseHex(texts[i], *into[i])) {
+                error = "\"" + texts[i] + "\" is no hexadecimal address (option \"" + name + "\")";
+                return false;
+            }
+            continue;
+        }
+        const ValueRead v = ReadOptionValue(texts[i], row.Flag, {ValueNotation::Typed, size});
+        if (!v.ok()) {
+            error = v.Problem;
             return false;
         }
+        *into[i] = v.Value;
     }
-    c.Ticked.push_back(
-        {row.Flag, wanted ? HexText(v[0], 1) : "-", wanted > 1 ? HexText(v[1], 1) : "-"});
+    c.Ticked.push_back(read);
     return true;
 }
 
@@ -114,7 +94,7 @@ bool ReadChoices(const Args& args, SearchChoices& c, std::string& error) {
         return false;
     }
     const std::size_t given = args.positional.size() - 1;
-    const auto wanted = static_cast<std::size_t>(SearchValueCount(c.Type));
+    const auto wanted = static_cast<std::size_t>(type.Values);
     if (given != wanted) {
         error = "\"" + std::string(type.Text) + "\" " +
                 (wanted == 0   ? "takes no value"
@@ -124,35 +104,30 @@ bool ReadChoices(const Args& args, SearchChoices& c, std::string& error) {
                 (given > wanted ? ": \"" + args.positional[wanted + 1] + "\" is one too many" : "");
         return false;
     }
-    std::uint64_t values[2] = {0, 0};
+    std::uint64_t* into[] = {&c.Value1, &c.Value2};
     for (std::size_t i = 0; i < given; ++i) {
         const std::string& text = args.positional[i + 1];
         if (c.Type == SEARCH_KNOWN_WILDCARDS) {
-            const std::string digits = text.rfind("0x", 0) == 0 ? text.substr(2) : text;
-            bool ok = !digits.empty() && digits.size() <= 2 * c.Size;
-            for (char ch : digits) {
-                ok = ok && (ch == '*' || FilterHexChar(ch));
-            }
-            if (!ok) {
-                error = "\"" + text + "\" is no " + std::to_string(c.Size) +
-                        "-byte hexadecimal value with wildcards (up to " +
-                        std::to_string(2 * c.Size) + " digits or *)";
+            const WildcardRead w = ReadWildcardText(text, c.Size);
+            if (!w.ok()) {
+                error = w.Problem;
                 return false;
             }
-            c.Value1Text = digits;
-        } else if (!ParseValue(text, c.Size, values[i])) {
-            error = BadValue(text, c.Size);
+            c.Value1 = w.Value;
+            c.Value2 = w.Mask;
+            continue;
+        }
+        const ValueRead v = ReadValueText(text, {ValueNotation::Typed, c.Size});
+        if (!v.ok()) {
+            error = v.Problem;
             return false;
         }
-    }
-    if (c.Type != SEARCH_KNOWN_WILDCARDS) {
-        c.Value1Text = HexText(values[0], 1);
-        c.Value2Text = HexText(values[1], 1);
+        *into[i] = v.Value;
     }
     if (args.has("--signed"))
-        c.Ticked.push_back({EXS_SIGNED, "-", "-"});
+        c.Ticked.push_back({EXS_SIGNED});
     if (args.has("--or-equal"))
-        c.Ticked.push_back({EXS_OR_EQUAL, "-", "-"});
+        c.Ticked.push_back({EXS_OR_EQUAL});
     for (const std::string& opt : args.all("--option")) {
         if (!ReadOption(opt, c.Size, c, error)) {
             return false;
@@ -173,9 +148,7 @@ int CmdSearch(Session& s, const Args& args) {
     if (args.has("--new") && args.has("--compare-to")) {
         return Usage("--new and --compare-to exclude each other (--new is --compare-to 0)");
     }
-    auto settings = std::make_unique<ConfigData>(*s.settings);
-    settings->InputType = 1;  // the texts above are hexadecimal
-    SearchChain chain(*s.hook, *s.ram, *settings);
+    SearchChain chain(*s.hook, *s.ram, *s.settings);
     chain.RestoreChain();
     const unsigned oldSteps = chain.Steps();
     const bool startOver = args.has("--new") || (args.has("--compare-to") && compareTo == 0);

@@ -93,8 +93,7 @@ struct EmulatorCheats : ::testing::Test, EmulatorSession {
         SearchChoices choice;
         choice.Type = SEARCH_KNOWN;
         choice.Size = 4;
-        choice.Value1Text = "100";
-        choice.Value2Text = "0";
+        choice.Value1 = 100;
         EXPECT_EQ(chain.CmdSearch(choice), 1) << dialogs.lastText();
         ResultsList list;
         list.LoadResultsList(dialogs, chain.Folder(), chain.Steps());

@@ -42,7 +42,6 @@ struct EmulatorSession {
         FillDefaults(*settings, (dir.path() / "Searches/").string());
         FillDefaultExts(exts.Presets);
         session.CurrPresetExt = &exts.CurrPreset;
-        settings->InputType = 0;  // decimal
     }
 
     // Hooks the emulator once it has loaded the game: until then the preset's RAM location
@@ -90,8 +89,6 @@ struct EmulatorSession {
             SearchChoices c;
             c.Type = step == 0 ? SEARCH_INITIAL_DUMP : SEARCH_GREATER;
             c.Size = 4;
-            c.Value1Text = "0";
-            c.Value2Text = "0";
             if (chain.CmdSearch(c) != 1) {
                 return ::testing::AssertionFailure()
                        << "step " << step + 1 << ": " << dialogs.lastText();

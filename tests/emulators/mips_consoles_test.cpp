@@ -198,8 +198,7 @@ TEST_P(MipsConsole, KnownValuesOfEverySizeInThreeSearchesExportedCodesAndAFreeze
             SearchChoices c;
             c.Type = SEARCH_KNOWN;
             c.Size = t.size;
-            c.Value1Text = std::to_string(t.values[step]);
-            c.Value2Text = "0";
+            c.Value1 = t.values[step];
             ASSERT_EQ(t.chain->CmdSearch(c), 1) << dialogs.lastText();
         }
         if (step < 2) {

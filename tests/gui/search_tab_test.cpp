@@ -207,9 +207,12 @@ class SearchTabTest : public QObject {
         QVERIFY(g.get<QLineEdit>("Value2")->isHidden());
         QCOMPARE(g.get<QLineEdit>("Value1")->text(), QStringLiteral("0"));
         QCOMPARE(g.exList()->rowCount(), 23);
-        QCOMPARE(g.exList()->columnWidth(CodeSearchTab::EX_FLAG), 0);
-        QCOMPARE(g.cell(g.exRow("Ignore results that are <value>"), CodeSearchTab::EX_FLAG),
-                 QStringLiteral("10"));
+        QCOMPARE(g.exList()->columnCount(), 3);
+        QCOMPARE(g.exList()
+                     ->item(g.exRow("Ignore results that are <value>"), CodeSearchTab::EX_OPTION)
+                     ->data(Qt::UserRole)
+                     .toUInt(),
+                 0x10u);
         QVERIFY(!g.get<QPushButton>("Cancel")->isEnabled());
         // In-Range shows both boxes; Known Value afterwards hides the second, both back to "0".
         QVERIFY(g.choose("SearchType", QStringLiteral("In-Range")));
@@ -383,7 +386,7 @@ class SearchTabTest : public QObject {
             SearchChain other(session, ram, *settings);
             QVERIFY(other.RestoreChain());
             other.SelectCompareTo(static_cast<int>(other.Steps()));
-            QCOMPARE(other.CmdSearch({1, SEARCH_KNOWN, "3", "0", {}}), 1);
+            QCOMPARE(other.CmdSearch({1, SEARCH_KNOWN, 3, 0, {}}), 1);
             QCOMPARE(other.Steps(), 2u);
         }
         const std::string step2 = Bytes(SearchFileName(g.folder(), 2));
@@ -775,6 +778,58 @@ class SearchTabTest : public QObject {
         QCOMPARE(box->maxLength(), 31);
         QVERIFY(g.choose("SearchSize", QStringLiteral("16-Bit (2 Bytes)")));
         QCOMPARE(box->maxLength(), 4);
+    }
+
+    // A text that is no value of the chosen size is refused with the reason, and no step runs.
+    void aValueThatDoesNotFitIsRefused() {
+        struct Case {
+            int inputType;  // menu item
+            const char* size;
+            QString typed;
+            std::string message;
+        };
+        const int dec = CodeSearchTab::IDM_DEC, hex = CodeSearchTab::IDM_HEX,
+                  flt = CodeSearchTab::IDM_FLOAT;
+        const Case cases[] = {
+            {dec, "8-Bit (1 Byte)", "300", "\"300\" is no 1-byte value (0 to 255)"},
+            {dec, "8-Bit (1 Byte)", "-5",
+             "A negative number needs the \"Signed\" option. (CMD_CS_SEARCH)"},
+            {flt, "8-Bit (1 Byte)", "1.5",
+             "\"1.5\" is no 1-byte value (a float takes 4 bytes, a double 8)"},
+            {flt, "32-Bit (4 Bytes)", "1.5.2",
+             "\"1.5.2\" is no 4-byte value (a float: digits with at most one point, a minus sign "
+             "before them)"},
+            // An option's value typed at 16 bits, then searched at 8.
+            {hex, "16-Bit (2 Bytes)", "5",
+             "\"1FF\" is no 1-byte value (up to 2 hexadecimal digits) for option \"Ignore results "
+             "that are <value>\""},
+        };
+        Gui g;
+        for (const Case& c : cases) {
+            g.dialogs.shown.clear();
+            g.menu(c.inputType);
+            QVERIFY(g.choose("SearchSize", QString::fromLatin1(c.size)));
+            QVERIFY(g.choose("SearchType", QStringLiteral("Known Value")));
+            g.type("Value1", c.typed);
+            if (c.message.find("for option") != std::string::npos) {
+                const int row = g.exRow("Ignore results that are <value>");
+                g.clickCheck(row);
+                g.doubleClickCell(row, 1);
+                QVERIFY(g.editor() != nullptr);
+                g.editor()->selectAll();
+                QTest::keyClicks(g.editor(), QStringLiteral("1FF"));
+                QTest::keyClick(g.editor(), Qt::Key_Return);
+                QCoreApplication::processEvents();
+                QVERIFY(g.choose("SearchSize", QStringLiteral("8-Bit (1 Byte)")));
+            }
+            g.click("Search");
+            QVERIFY(!g.tab()->stepRunning());
+            QCOMPARE(g.dialogs.shown.size(), 1u);
+            QCOMPARE(g.dialogs.lastText(), c.message);
+            QCOMPARE(g.dialogs.shown.back().caption, std::string("Error"));
+            QCOMPARE(g.compareTo(), QStringList{QStringLiteral("New Search")});
+        }
+        QVERIFY(!std::filesystem::exists(DumpFileName(g.folder(), 1)));
     }
 
     // A search typed as floats leaves the Results page showing floats, not bit patterns.

@@ -22,19 +22,17 @@ struct FakeChainFolder {
     explicit FakeChainFolder(std::size_t ramSize)
         : ram(h.memory.map(FakeHook::kPid, kBase, ramSize)) {
         h.staticRam(static_cast<std::uint32_t>(kBase), static_cast<std::uint32_t>(ramSize - 1));
-        settings->InputType = 0;  // decimal
         EXPECT_TRUE(SetFieldText(settings->DumpFolder, dir.path().string() + "/"));
     }
     std::string folder() const { return dir.path().string() + "/"; }
 };
 
-// One step of 1-byte values, value typed in the first box.
-inline int SearchStep(SearchChain& chain, std::uint32_t type, const std::string& value = "0",
+// One step of 1-byte values.
+inline int SearchStep(SearchChain& chain, std::uint32_t type, std::uint64_t value = 0,
                       const PassControl& control = {}) {
     SearchChoices c;
     c.Type = type;
     c.Size = 1;
-    c.Value1Text = value;
-    c.Value2Text = "0";
+    c.Value1 = value;
     return chain.CmdSearch(c, control);
 }

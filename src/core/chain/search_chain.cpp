@@ -19,22 +19,12 @@
 #include "core/chain/chain_file.h"
 #include "core/chain/folder_lock.h"
 #include "core/chain/step_files.h"
-#include "core/chain/value_input.h"
 #include "core/hook/dump_write.h"
 #include "core/search/search_file.h"
 
 namespace {
 
 constexpr unsigned kMaxSteps = kMaxChainSteps;
-
-bool ComparesWithEarlierStep(std::uint32_t type) {
-    return type == SEARCH_GREATER || type == SEARCH_LESS || type == SEARCH_EQUAL ||
-           type == SEARCH_NOT_EQUAL;
-}
-
-bool TakesValues(std::uint32_t type) {
-    return type != SEARCH_INITIAL_DUMP && type != SEARCH_I_FORGOT && !ComparesWithEarlierStep(type);
-}
 
 std::uint64_t CountBits(const std::vector<std::uint8_t>& bits) {
     return CountSetBits(bits.data(), bits.size());
@@ -128,50 +118,15 @@ int SearchChain::Fail(const std::string& text) {
 }
 
 bool SearchChain::ReadValues(const SearchChoices& c) {
-    if (c.Type == SEARCH_KNOWN_WILDCARDS) {
-        // Every asterisk stands for any digit: 0 in the value, a clear nibble in the mask.
-        std::string text = c.Value1Text.substr(0, 16);
-        Search_.Value2 = ~std::uint64_t{0};
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '*') {
-                Search_.Value2 &= ~(std::uint64_t{0xF} << (4 * (text.size() - 1 - i)));
-                text[i] = '0';
-            }
-        }
-        Search_.Value1 = HexTextValue(text);
-        return true;
-    }
-    if (ComparesWithEarlierStep(c.Type) && (Search_.Number == 1 || Search_.CompareTo == 0)) {
+    const TypeChoice& type = SearchTypeRow(c.Type);
+    if (type.ComparesEarlier && (Search_.Number == 1 || Search_.CompareTo == 0)) {
         Fail("You can't compare without an initial dump, asshole.");
         return false;
     }
-    if (!TakesValues(c.Type)) {
-        return true;
+    if (type.Values != 0) {
+        Search_.Value1 = c.Value1;
+        Search_.Value2 = c.Value2;
     }
-    // Read in the base the box takes typing in: bit patterns are always hexadecimal.
-    const std::uint32_t base = ValueBoxBase(c.Type, Settings_.InputType);
-    bool isSigned = false;
-    for (const auto& row : c.Ticked) {
-        isSigned = isSigned || row.Flag == EXS_SIGNED;
-    }
-    if (base == 0 && !isSigned &&
-        (c.Value1Text.starts_with('-') || c.Value2Text.starts_with('-'))) {
-        Fail("A negative number needs the \"Signed\" option. (CMD_CS_SEARCH)");
-        return false;
-    }
-    auto read = [&](const std::string& text) -> std::uint64_t {
-        switch (base) {
-            case 0:
-                return text.starts_with('-') ? 0 - DecTextValue(std::string_view(text).substr(1))
-                                             : DecTextValue(text);
-            case 2:
-                return FloatTextValue(text, Search_.Size);
-            default:
-                return HexTextValue(text);
-        }
-    };
-    Search_.Value1 = read(c.Value1Text);
-    Search_.Value2 = read(c.Value2Text);
     return true;
 }
 
@@ -199,7 +154,7 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
     }
     for (const auto& row : c.Ticked) {
         Search_.ExOptions |= row.Flag;
-        SetExValues(&Search_, row.Flag, HexTextValue(row.Value1Text), HexTextValue(row.Value2Text));
+        SetExValues(&Search_, row.Flag, row.Value1, row.Value2);
     }
     if (Search_.Number > kMaxSteps) {
         return Fail("Holy fuck! 100 searches? If you didn't find the code by now, give it up.");

@@ -11,17 +11,20 @@
 #include "core/search/search_params.h"
 #include "core/settings/config.h"
 
-// What the Search page hands a command: its current choices, as the user sees them.
+// What a front end hands a command: the step's choices, its values already read from their text
+// (core/search/value_text.h).
 struct SearchChoices {
     std::uint32_t Size = 1;
     std::uint32_t Type = SEARCH_INITIAL_DUMP;
-    std::string Value1Text;  // the first value box
-    std::string Value2Text;  // the second value box ("0" when hidden after a type change)
+    // The values the type takes, zero-extended from Size bytes; for "Known Value w/ Wildcards"
+    // Value2 is the mask of the digits given.
+    std::uint64_t Value1 = 0;
+    std::uint64_t Value2 = 0;
     struct ExRow {
-        std::uint32_t Flag;
-        std::string Value1Text, Value2Text;  // hexadecimal, "-" when the option takes none
+        std::uint32_t Flag = 0;
+        std::uint64_t Value1 = 0, Value2 = 0;  // 0 where the option takes none
     };
-    std::vector<ExRow> Ticked;  // ticked extended option rows, top to bottom
+    std::vector<ExRow> Ticked;  // ticked extended options, top to bottom
 };
 
 // A chain of search steps in the dump folder: "ram%u.bin", "ram%u.map" and "search%u.bin" per

@@ -1,7 +1,9 @@
 #include "core/chain/value_input.h"
 
 #include "core/base/values.h"
+#include "core/chain/search_chain.h"
 #include "core/search/search_params.h"
+#include "core/search/value_text.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ int ValueBoxLimit(std::uint32_t type, std::uint32_t inputType, std::uint32_t siz
 }
 
 std::uint32_t ValueBoxBase(std::uint32_t type, std::uint32_t inputType) {
-    return (type & (SEARCH_BIT_TYPES | SEARCH_KNOWN_WILDCARDS)) != 0 ? 1 : inputType;
+    return SearchTypeRow(type).Hex ? 1 : inputType;
 }
 
 bool ValueTextAllowed(std::string_view text, std::uint32_t type, std::uint32_t inputType) {
@@ -48,40 +50,62 @@ bool ValueTextAllowed(std::string_view text, std::uint32_t type, std::uint32_t i
 }
 
 bool ExCellEditable(std::uint32_t flag, int column) {
-    for (const ExOptionRow& row : kExOptions) {
-        if (row.Flag == flag) {
-            return (column == 1 && row.Values != ExValues::None) ||
-                   (column == 2 && row.Values == ExValues::Two);
-        }
-    }
-    return false;
+    const int values = ExValueCount(flag);
+    return (column == 1 && values >= 1) || (column == 2 && values == 2);
 }
 
 int ExEditLimit(std::uint32_t flag, std::uint32_t size) {
-    switch (flag) {
-        case EXS_IGNORE_VALUE:
-        case EXS_IGNORE_IN_RANGE:
-        case EXS_IGNORE_OUT_OF_RANGE:
-            return static_cast<int>(2 * size);
-        case EXS_PART_OF_8BIT_VALUE:
-        case EXS_PART_OF_8BIT_RANGE:
-            return 2;
-        case EXS_PART_OF_16BIT_VALUE:
-        case EXS_PART_OF_16BIT_RANGE:
-            return 4;
-        case EXS_PART_OF_32BIT_VALUE:
-        case EXS_PART_OF_32BIT_RANGE:
-        case EXS_ADDRESS_RANGE:
-            return 8;
-        case EXS_PART_OF_64BIT_VALUE:
-        case EXS_PART_OF_64BIT_RANGE:
-            return 16;
-        case EXS_EXCLUDE_CONSECUTIVE:
-        case EXS_EXCLUDE_CONSECUTIVE_MATCHING:
-        case EXS_INCLUDE_CONSECUTIVE:
-        case EXS_INCLUDE_CONSECUTIVE_MATCHING:
-            return 4;
-        default:
-            return 0;
+    const ExOptionRow* row = FindExOption(flag);
+    if (row == nullptr || row->Values == ExValues::None) {
+        return 0;
     }
+    return row->EditDigits != 0 ? row->EditDigits : static_cast<int>(2 * ExValueSize(flag, size));
+}
+
+std::string ReadSearchTexts(const SearchTexts& texts, std::uint32_t inputType,
+                            SearchChoices& choices) {
+    bool isSigned = false;
+    for (const SearchTexts::Row& row : texts.Ticked) {
+        isSigned = isSigned || row.Flag == EXS_SIGNED;
+    }
+    if (choices.Type == SEARCH_KNOWN_WILDCARDS) {
+        const WildcardRead read = ReadWildcardText(texts.Value1, choices.Size);
+        if (!read.ok()) {
+            return read.Problem;
+        }
+        choices.Value1 = read.Value;
+        choices.Value2 = read.Mask;
+    } else {
+        const std::uint32_t base = ValueBoxBase(choices.Type, inputType);
+        const ValueNotation notation = base == 0   ? ValueNotation::Decimal
+                                       : base == 2 ? ValueNotation::Float
+                                                   : ValueNotation::Hexadecimal;
+        const ValueFormat format{notation, choices.Size, isSigned};
+        const int values = SearchTypeRow(choices.Type).Values;
+        std::uint64_t* into[] = {&choices.Value1, &choices.Value2};
+        const std::string* boxes[] = {&texts.Value1, &texts.Value2};
+        for (int i = 0; i < values; ++i) {
+            const ValueRead read = ReadValueText(*boxes[i], format);
+            if (!read.ok()) {
+                return read.Problem;
+            }
+            *into[i] = read.Value;
+        }
+    }
+    choices.Ticked.clear();
+    const ValueFormat cells{ValueNotation::Hexadecimal, choices.Size, false};
+    for (const SearchTexts::Row& row : texts.Ticked) {
+        SearchChoices::ExRow ticked{row.Flag};
+        std::uint64_t* into[] = {&ticked.Value1, &ticked.Value2};
+        const std::string* given[] = {&row.Value1, &row.Value2};
+        for (int i = 0; i < ExValueCount(row.Flag); ++i) {
+            const ValueRead read = ReadOptionValue(*given[i], row.Flag, cells);
+            if (!read.ok()) {
+                return read.Problem;
+            }
+            *into[i] = read.Value;
+        }
+        choices.Ticked.push_back(ticked);
+    }
+    return {};
 }

@@ -31,3 +31,41 @@ std::uint64_t GetExSearchValue(const std::uint64_t* values, std::uint64_t flag) 
     const int slot = ExSlot(flag);
     return slot >= 0 ? values[slot] : 0;
 }
+
+const TypeChoice& SearchTypeRow(std::uint32_t type) {
+    static constexpr TypeChoice kNone{"", 0, 0};
+    for (const TypeChoice& row : kSearchTypes) {
+        if (row.Type == type) {
+            return row;
+        }
+    }
+    return kNone;
+}
+
+const ExOptionRow* FindExOption(std::uint32_t flag) {
+    for (const ExOptionRow& row : kExOptions) {
+        if (row.Flag == flag) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+int ExValueCount(std::uint32_t flag) {
+    const ExOptionRow* row = FindExOption(flag);
+    return row == nullptr || row->Values == ExValues::None ? 0
+           : row->Values == ExValues::One                  ? 1
+                                                           : 2;
+}
+
+std::uint32_t ExValueSize(std::uint32_t flag, std::uint32_t size) {
+    const ExOptionRow* row = FindExOption(flag);
+    return row != nullptr && row->Width != 0 ? row->Width : size;
+}
+
+std::string CheckTickedOptions(std::uint32_t ticked) {
+    if (std::popcount(ticked & EXS_CONSECUTIVE_MASK) > 1) {
+        return "Only 1 Consecutive/Matching Results option can be used at a time.";
+    }
+    return {};
+}

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The parameters of one search step, and the vocabulary that fills them.
@@ -71,7 +72,6 @@ enum ExSearchOptions : std::uint32_t {
     EXS_EXCLUDE_16BIT_UPPER = 0x200000,
     EXS_EXCLUDE_16BIT_LOWER = 0x400000,
 };
-constexpr std::uint32_t EXS_CONSECUTIVE_MASK = 0xF0000;
 
 struct SizeChoice {
     std::string_view Text;
@@ -84,37 +84,44 @@ inline constexpr std::array<SizeChoice, 4> kSearchSizes{{
     {"64-Bit (8 Bytes)", 8},
 }};
 
+// A search type as the Search Type list offers it, with how it reads its values.
 struct TypeChoice {
     std::string_view Text;
     std::uint32_t Type;
+    int Values = 1;                // value boxes it takes: 0, 1, or a low and a high value
+    bool ComparesEarlier = false;  // compares with an earlier step's values: no value, a step first
+    bool Hex = false;  // its values are bit patterns, typed in hexadecimal whatever the Input Type
 };
 inline constexpr std::array<TypeChoice, 25> kSearchTypes{{
-    {"Initial Dump", SEARCH_INITIAL_DUMP},
-    {"I Forgot (just dump again and keep results)", SEARCH_I_FORGOT},
+    {"Initial Dump", SEARCH_INITIAL_DUMP, 0},
+    {"I Forgot (just dump again and keep results)", SEARCH_I_FORGOT, 0},
     {"Known Value", SEARCH_KNOWN},
-    {"Known Value w/ Wildcards (Hex Input Only)", SEARCH_KNOWN_WILDCARDS},
-    {"Greater Than", SEARCH_GREATER},
+    {"Known Value w/ Wildcards (Hex Input Only)", SEARCH_KNOWN_WILDCARDS, 1, false, true},
+    {"Greater Than", SEARCH_GREATER, 0, true},
     {"Greater Than By <value>", SEARCH_GREATER_BY},
     {"Greater Than By At Least <value>", SEARCH_GREATER_BY_LEAST},
     {"Greater Than By At Most <value>", SEARCH_GREATER_BY_MOST},
-    {"Less Than", SEARCH_LESS},
+    {"Less Than", SEARCH_LESS, 0, true},
     {"Less Than By <value>", SEARCH_LESS_BY},
     {"Less Than By At Least <value>", SEARCH_LESS_BY_LEAST},
     {"Less Than By At Most <value>", SEARCH_LESS_BY_MOST},
-    {"Equal To", SEARCH_EQUAL},
-    {"Equal To # Bits", SEARCH_EQUAL_BITS},
-    {"Not Equal To", SEARCH_NOT_EQUAL},
+    {"Equal To", SEARCH_EQUAL, 0, true},
+    {"Equal To # Bits", SEARCH_EQUAL_BITS, 1, false, true},
+    {"Not Equal To", SEARCH_NOT_EQUAL, 0, true},
     {"Not Equal To <value>", SEARCH_NOT_EQUAL_VALUE},
     {"Not Equal By <value>", SEARCH_NOT_EQUAL_BY},
     {"Not Equal By At Least <value>", SEARCH_NOT_EQUAL_BY_LEAST},
     {"Not Equal By At Most <value>", SEARCH_NOT_EQUAL_BY_MOST},
-    {"Not Equal To # Bits", SEARCH_NOT_EQUAL_BITS},
-    {"Not Equal By # Bits", SEARCH_NOT_EQUAL_BY_BITS},
-    {"In-Range", SEARCH_IN_RANGE},
-    {"Not In-Range", SEARCH_NOT_IN_RANGE},
-    {"Active Bits (Any)", SEARCH_ACTIVE_BITS_ANY},
-    {"Active Bits (All)", SEARCH_ACTIVE_BITS_ALL},
+    {"Not Equal To # Bits", SEARCH_NOT_EQUAL_BITS, 1, false, true},
+    {"Not Equal By # Bits", SEARCH_NOT_EQUAL_BY_BITS, 1, false, true},
+    {"In-Range", SEARCH_IN_RANGE, 2},
+    {"Not In-Range", SEARCH_NOT_IN_RANGE, 2},
+    {"Active Bits (Any)", SEARCH_ACTIVE_BITS_ANY, 1, false, true},
+    {"Active Bits (All)", SEARCH_ACTIVE_BITS_ALL, 1, false, true},
 }};
+
+// The row of a type; a type no row has takes no values.
+const TypeChoice& SearchTypeRow(std::uint32_t type);
 
 // Which value columns an extended option takes: none, one, or a low and a high value.
 enum class ExValues { None, One, Two };
@@ -122,46 +129,72 @@ enum class ExValues { None, One, Two };
 struct ExOptionRow {
     std::uint32_t Flag;
     std::string_view Text;
-    ExValues Values;
+    ExValues Values = ExValues::None;
+    std::uint32_t Width = 0;   // bytes its values are read at; 0: the search's value size
+    int EditDigits = 0;        // hexadecimal digits its cells take in the window; 0: two a byte
+    bool Consecutive = false;  // of the consecutive group, of which one at a time may be ticked
+    bool Addresses = false;    // its values are addresses, hexadecimal on the command line too
 };
-// The rows of the extended options list, top to bottom.
+// The rows of the extended options list, top to bottom. A count of consecutive addresses is
+// read at 8 bytes and typed in 4 digits; the search area is two 32-bit addresses in the window.
 inline constexpr std::array<ExOptionRow, 23> kExOptions{{
-    {EXS_SIGNED, "Signed", ExValues::None},
-    {EXS_OR_EQUAL, "Or Equal To", ExValues::None},
-    {EXS_IGNORE_ZERO, "Ignore results that are 0", ExValues::None},
-    {EXS_IGNORE_ALL_ONES, "Ignore results that are FF,FFFF,etc.", ExValues::None},
+    {EXS_SIGNED, "Signed"},
+    {EXS_OR_EQUAL, "Or Equal To"},
+    {EXS_IGNORE_ZERO, "Ignore results that are 0"},
+    {EXS_IGNORE_ALL_ONES, "Ignore results that are FF,FFFF,etc."},
     {EXS_IGNORE_VALUE, "Ignore results that are <value>", ExValues::One},
     {EXS_IGNORE_IN_RANGE, "Ignore results that are in a specified value range", ExValues::Two},
     {EXS_IGNORE_OUT_OF_RANGE, "Ignore results that aren't in a specified value range",
      ExValues::Two},
-    {EXS_IGNORE_N64_POINTERS, "Ignore N64 pointers", ExValues::None},
+    {EXS_IGNORE_N64_POINTERS, "Ignore N64 pointers"},
     {EXS_PART_OF_8BIT_VALUE, "Ignore any result that's part of a specified 8-Bit value",
-     ExValues::One},
+     ExValues::One, 1},
     {EXS_PART_OF_16BIT_VALUE, "Ignore any result that's part of a specified 16-Bit (aligned) value",
-     ExValues::One},
+     ExValues::One, 2},
     {EXS_PART_OF_32BIT_VALUE, "Ignore any result that's part of a specified 32-Bit (aligned) value",
-     ExValues::One},
+     ExValues::One, 4},
     {EXS_PART_OF_64BIT_VALUE, "Ignore any result that's part of a specified 64-Bit (aligned) value",
-     ExValues::One},
+     ExValues::One, 8},
     {EXS_PART_OF_8BIT_RANGE, "Ignore any result that's part of a specified 8-Bit range",
-     ExValues::Two},
+     ExValues::Two, 1},
     {EXS_PART_OF_16BIT_RANGE, "Ignore any result that's part of a specified 16-Bit (aligned) range",
-     ExValues::Two},
+     ExValues::Two, 2},
     {EXS_PART_OF_32BIT_RANGE, "Ignore any result that's part of a specified 32-Bit (aligned) range",
-     ExValues::Two},
+     ExValues::Two, 4},
     {EXS_PART_OF_64BIT_RANGE, "Ignore any result that's part of a specified 64-Bit (aligned) range",
-     ExValues::Two},
-    {EXS_EXCLUDE_CONSECUTIVE, "Exclude results with # consecutive addresses", ExValues::One},
+     ExValues::Two, 8},
+    {EXS_EXCLUDE_CONSECUTIVE, "Exclude results with # consecutive addresses", ExValues::One, 8, 4,
+     true},
     {EXS_EXCLUDE_CONSECUTIVE_MATCHING,
-     "Exclude results with # consecutive addresses and matching values", ExValues::One},
-    {EXS_INCLUDE_CONSECUTIVE, "Include Only results with # consecutive addresses", ExValues::One},
+     "Exclude results with # consecutive addresses and matching values", ExValues::One, 8, 4, true},
+    {EXS_INCLUDE_CONSECUTIVE, "Include Only results with # consecutive addresses", ExValues::One, 8,
+     4, true},
     {EXS_INCLUDE_CONSECUTIVE_MATCHING,
-     "Include Only results with # consecutive addresses and matching values", ExValues::One},
+     "Include Only results with # consecutive addresses and matching values", ExValues::One, 8, 4,
+     true},
     {EXS_ADDRESS_RANGE, "Include Only results within specified address range (set search area)",
-     ExValues::Two},
-    {EXS_EXCLUDE_16BIT_UPPER, "Exclude 16-bit Upper Address (0,4,8,C) results", ExValues::None},
-    {EXS_EXCLUDE_16BIT_LOWER, "Exclude 16-bit Lower Address (2,6,A,E) results", ExValues::None},
+     ExValues::Two, 8, 8, false, true},
+    {EXS_EXCLUDE_16BIT_UPPER, "Exclude 16-bit Upper Address (0,4,8,C) results"},
+    {EXS_EXCLUDE_16BIT_LOWER, "Exclude 16-bit Lower Address (2,6,A,E) results"},
 }};
+
+constexpr std::uint32_t ConsecutiveOptions() {
+    std::uint32_t flags = 0;
+    for (const ExOptionRow& row : kExOptions) {
+        flags |= row.Consecutive ? row.Flag : 0;
+    }
+    return flags;
+}
+inline constexpr std::uint32_t EXS_CONSECUTIVE_MASK = ConsecutiveOptions();
+
+// The row of an option flag; nullptr for none.
+const ExOptionRow* FindExOption(std::uint32_t flag);
+// How many values an option takes: 0, 1 or 2.
+int ExValueCount(std::uint32_t flag);
+// The bytes an option's values are read at, with size the search's value size.
+std::uint32_t ExValueSize(std::uint32_t flag, std::uint32_t size);
+// Whether the ticked options (an OR of their flags) may be searched with; else the message.
+std::string CheckTickedOptions(std::uint32_t ticked);
 
 // The ExValue1/ExValue2 index of an option; -1 for an option without values.
 int ExSlot(std::uint64_t flag);

@@ -47,14 +47,7 @@ class ValueBoxFilter : public QValidator {
     qsizetype previous_ = 0;
 };
 
-bool ComparesWithEarlierStep(std::uint32_t type) {
-    return type == SEARCH_GREATER || type == SEARCH_LESS || type == SEARCH_EQUAL ||
-           type == SEARCH_NOT_EQUAL;
-}
-
 constexpr const char* kNoInitialDump = "You can't compare without an initial dump, asshole.";
-constexpr const char* kOneConsecutive =
-    "Only 1 Consecutive/Matching Results option can be used at a time.";
 
 }  // namespace
 
@@ -261,17 +254,15 @@ void CodeSearchTab::fillExOptions() {
     ListViewAddCol(exList_, QStringLiteral("Option"), EX_OPTION, 560);
     ListViewAddCol(exList_, QStringLiteral("Value1/Low"), EX_VALUE1, 154);
     ListViewAddCol(exList_, QStringLiteral("Value2/High"), EX_VALUE2, 154);
-    ListViewAddCol(exList_, QString(), EX_FLAG, 0);
-    // The flag column stays hidden only while nobody can widen it.
     exList_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     for (const ExOptionRow& option : kExOptions) {
         const QString one =
             option.Values == ExValues::None ? QStringLiteral("-") : QStringLiteral("0");
         const QString two =
             option.Values == ExValues::Two ? QStringLiteral("0") : QStringLiteral("-");
-        const int row = ListViewAddRow(
-            exList_, {Text(option.Text), one, two, QString::number(option.Flag, 16).toUpper()});
+        const int row = ListViewAddRow(exList_, {Text(option.Text), one, two});
         QTableWidgetItem* item = exList_->item(row, EX_OPTION);
+        item->setData(Qt::UserRole, option.Flag);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -284,7 +275,7 @@ void CodeSearchTab::fillExOptions() {
 }
 
 std::uint32_t CodeSearchTab::exFlag(int row) const {
-    return static_cast<std::uint32_t>(ListViewGetHex(exList_, row, EX_FLAG));
+    return exList_->item(row, EX_OPTION)->data(Qt::UserRole).toUInt();
 }
 
 void CodeSearchTab::onSizeChanged() {
@@ -303,19 +294,16 @@ void CodeSearchTab::onTypeChanged() {
         value1_->hide();
         value2_->hide();
         compareTo_->setCurrentIndex(0);
-    } else if (ComparesWithEarlierStep(Search.Type)) {
+    } else if (SearchTypeRow(Search.Type).ComparesEarlier) {
         if (Search.CompareTo == 0) {
             dialogs_.error(kNoInitialDump);
             return;
         }
         value1_->hide();
         value2_->hide();
-    } else if (Search.Type == SEARCH_IN_RANGE || Search.Type == SEARCH_NOT_IN_RANGE) {
+    } else if (const int values = SearchTypeRow(Search.Type).Values; values != 0) {
         value1_->show();
-        value2_->show();
-    } else if (Search.Type != SEARCH_I_FORGOT) {
-        value1_->show();
-        value2_->hide();
+        value2_->setVisible(values == 2);
     }
     onSizeChanged();
 }
@@ -351,22 +339,20 @@ void CodeSearchTab::onCommand(int id) {
 }
 
 void CodeSearchTab::onExItemChanged(QTableWidgetItem* item) {
-    if (checkingRule_ || item->column() != EX_OPTION || item->checkState() != Qt::Checked ||
-        (exFlag(item->row()) & EXS_CONSECUTIVE_MASK) == 0) {
+    if (checkingRule_ || item->column() != EX_OPTION || item->checkState() != Qt::Checked) {
         return;
     }
-    int checked = 0;
+    std::uint32_t ticked = 0;
     for (int row = 0; row < exList_->rowCount(); ++row) {
-        if ((exFlag(row) & EXS_CONSECUTIVE_MASK) != 0 &&
-            exList_->item(row, EX_OPTION)->checkState() == Qt::Checked) {
-            ++checked;
+        if (exList_->item(row, EX_OPTION)->checkState() == Qt::Checked) {
+            ticked |= exFlag(row);
         }
     }
-    if (checked > 1) {
+    if (const std::string refused = CheckTickedOptions(ticked); !refused.empty()) {
         checkingRule_ = true;
         item->setCheckState(Qt::Unchecked);
         checkingRule_ = false;
-        dialogs_.error(kOneConsecutive);
+        dialogs_.error(refused);
     }
 }
 
@@ -426,19 +412,25 @@ void CodeSearchTab::onSearch() {
     SearchChoices choices;
     choices.Size = static_cast<std::uint32_t>(ComboSelData(sizes_, 1));
     choices.Type = static_cast<std::uint32_t>(ComboSelData(types_));
-    choices.Value1Text = value1_->text().toStdString();
-    choices.Value2Text = value2_->text().toStdString();
+    SearchTexts texts{value1_->text().toStdString(), value2_->text().toStdString(), {}};
     for (int row = 0; row < exList_->rowCount(); ++row) {
         if (exList_->item(row, EX_OPTION)->checkState() == Qt::Checked) {
-            choices.Ticked.push_back({exFlag(row), ListViewGetText(exList_, row, EX_VALUE1),
-                                      ListViewGetText(exList_, row, EX_VALUE2)});
+            texts.Ticked.push_back({exFlag(row), ListViewGetText(exList_, row, EX_VALUE1),
+                                    ListViewGetText(exList_, row, EX_VALUE2)});
         }
+    }
+    // A text that is no value of the chosen size is refused before any step begins.
+    if (const std::string refused = ReadSearchTexts(texts, state_.Settings.InputType, choices);
+        !refused.empty()) {
+        dialogs_.error(refused);
+        return;
     }
     runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
     runner_->chain().SelectCompareTo(compareTo_->currentIndex());
     const Preset& preset = state_.Settings.CurrPreset;
     // Not asked for a step the chain refuses before it takes a dump.
-    const bool refused = ComparesWithEarlierStep(choices.Type) && compareTo_->currentIndex() <= 0;
+    const bool refused =
+        SearchTypeRow(choices.Type).ComparesEarlier && compareTo_->currentIndex() <= 0;
     if (preset.HookType != HOOK_PROCESS && !refused) {
         // A file hook's dump is chosen by the user, here on the window's own thread.
         runner_->dialogs().files.push_back(dialogs_.openFile());

@@ -26,8 +26,8 @@ class StepRunner;
 class CodeSearchTab : public QWidget {
     Q_OBJECT
   public:
-    // Columns of the extended options list; the last, hidden, holds the row's flag.
-    enum { EX_OPTION, EX_VALUE1, EX_VALUE2, EX_FLAG };
+    // Columns of the extended options list; an option's flag is its first cell's Qt::UserRole.
+    enum { EX_OPTION, EX_VALUE1, EX_VALUE2 };
     // Menu command ids.
     enum {
         IDM_CHANGE_FOLDER = 1793,

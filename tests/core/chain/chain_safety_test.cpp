@@ -93,13 +93,13 @@ TEST(ChainSafety, DamagedChainIsRefusedUntilANewSearch) {
         Folder f;
         auto window = f.chain();
         f.ram[0x10] = 3;
-        ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 1) << f.h.dialogs.lastText();
-        ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 1) << f.h.dialogs.lastText();
+        ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, 3), 1) << f.h.dialogs.lastText();
+        ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, 3), 1) << f.h.dialogs.lastText();
         damage(f);
         const auto before = f.files();
 
         // The window, which still shows two steps, and a fresh run alike.
-        EXPECT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 0);
+        EXPECT_EQ(SearchStep(*window, SEARCH_KNOWN, 3), 0);
         EXPECT_NE(f.h.dialogs.lastText().find(f.chainFile()), std::string::npos)
             << f.h.dialogs.lastText();
         EXPECT_EQ(f.files(), before);
@@ -108,7 +108,7 @@ TEST(ChainSafety, DamagedChainIsRefusedUntilANewSearch) {
         EXPECT_NE(fresh->ChainProblem().find(f.chainFile()), std::string::npos);
         fresh->CompareWithLatest();
         f.h.dialogs.shown.clear();
-        EXPECT_EQ(SearchStep(*fresh, SEARCH_KNOWN, "3"), 0);
+        EXPECT_EQ(SearchStep(*fresh, SEARCH_KNOWN, 3), 0);
         EXPECT_NE(f.h.dialogs.lastText().find("cannot be used"), std::string::npos)
             << f.h.dialogs.lastText();
         EXPECT_EQ(f.files(), before);
@@ -116,7 +116,7 @@ TEST(ChainSafety, DamagedChainIsRefusedUntilANewSearch) {
         EXPECT_EQ(f.files(), before);
 
         window->SelectCompareTo(0);
-        ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 1) << f.h.dialogs.lastText();
+        ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, 3), 1) << f.h.dialogs.lastText();
         EXPECT_EQ(window->Steps(), 1u);
         EXPECT_TRUE(f.chain()->RestoreChain());
     }
@@ -127,10 +127,10 @@ TEST(ChainSafety, EveryCommandGoesOnFromTheChainInTheFolder) {
     Folder f;
     f.ram[0x10] = 3;
     auto window = f.chain();
-    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 1);
+    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, 3), 1);
     auto cli = f.chain();
     ASSERT_TRUE(cli->RestoreChain());
-    ASSERT_EQ(SearchStep(*cli, SEARCH_KNOWN, "3"), 1) << f.h.dialogs.lastText();
+    ASSERT_EQ(SearchStep(*cli, SEARCH_KNOWN, 3), 1) << f.h.dialogs.lastText();
     const auto step2 = ReadBytes(SearchFileName(f.folder(), 2));
 
     window->SelectCompareTo(1);  // its newest step, as far as it knows
@@ -149,8 +149,8 @@ TEST(ChainSafety, EveryCommandGoesOnFromTheChainInTheFolder) {
 
     // A step the window selects that another run has undone is refused, not made up.
     auto other = f.chain();
-    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 1);
-    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "3"), 1);
+    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, 3), 1);
+    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, 3), 1);
     window->SelectCompareTo(2);
     window->SelectCompareTo(1);
     ASSERT_TRUE(other->RestoreChain());
@@ -179,7 +179,7 @@ TEST(ChainSafety, NothingChangesTheChainWhileAStepRuns) {
             during.push_back(SearchStep(*cli, SEARCH_EQUAL));
         }
     };
-    ASSERT_EQ(SearchStep(*window, SEARCH_EQUAL, "0", control), 1) << f.h.dialogs.lastText();
+    ASSERT_EQ(SearchStep(*window, SEARCH_EQUAL, 0, control), 1) << f.h.dialogs.lastText();
     EXPECT_EQ(during, (std::vector<int>{0, 0}));
     for (const auto& text : f.messages()) {
         EXPECT_EQ(text.rfind("Another search is running in the dump folder", 0), 0u) << text;
@@ -210,8 +210,8 @@ TEST(ChainSafety, AStepThatFailsHalfWayLeavesNoTrace) {
     {
         // The 256-byte dump fits, its 572-byte search file does not.
         FileSizeLimit full(400);
-        EXPECT_EQ(SearchStep(*chain, SEARCH_INITIAL_DUMP, "0", control), 0);  // a new chain
-        EXPECT_EQ(SearchStep(*chain, SEARCH_NOT_EQUAL, "0", control), 0);     // step 2
+        EXPECT_EQ(SearchStep(*chain, SEARCH_INITIAL_DUMP, 0, control), 0);  // a new chain
+        EXPECT_EQ(SearchStep(*chain, SEARCH_NOT_EQUAL, 0, control), 0);     // step 2
     }
     EXPECT_EQ(counted, (std::vector<std::uint64_t>{256, 256}));
     EXPECT_EQ(chain->ResultCounter(), 256u);  // step 1's, as before the failed steps
@@ -283,9 +283,9 @@ TEST(ChainSafety, AStepCommittedButNotRenamedIsFinished) {
     Folder f;
     f.ram[0x10] = 3;
     auto chain = f.chain();
-    ASSERT_EQ(SearchStep(*chain, SEARCH_KNOWN, "3"), 1);
+    ASSERT_EQ(SearchStep(*chain, SEARCH_KNOWN, 3), 1);
     f.ram[0x10] = 4;
-    ASSERT_EQ(SearchStep(*chain, SEARCH_KNOWN, "4"), 1);
+    ASSERT_EQ(SearchStep(*chain, SEARCH_KNOWN, 4), 1);
     for (const std::string& file :
          {DumpFileName(f.folder(), 2), MapFileName(f.folder(), 2), SearchFileName(f.folder(), 2)}) {
         std::filesystem::rename(file, file + ".part");
@@ -316,12 +316,12 @@ TEST(ChainSafety, KeptDumpAndBitsServeOnlyWhileTheirFilesAreUnchanged) {
     EXPECT_EQ(window->ResultCounter(), 0x100u);  // 5 against 5, not against a stale 3
 
     // The window keeps step 1's one candidate; another run's step 1 has all the others.
-    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "5"), 1);
+    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, 5), 1);
     window->SelectCompareTo(0);
-    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, "5"), 1);
+    ASSERT_EQ(SearchStep(*window, SEARCH_KNOWN, 5), 1);
     ASSERT_EQ(window->ResultCounter(), 1u);
     other->SelectCompareTo(0);
-    ASSERT_EQ(SearchStep(*other, SEARCH_KNOWN, "0"), 1);
+    ASSERT_EQ(SearchStep(*other, SEARCH_KNOWN, 0), 1);
     window->CompareWithLatest();
     ASSERT_EQ(SearchStep(*window, SEARCH_EQUAL), 1) << f.h.dialogs.lastText();
     EXPECT_EQ(window->ResultCounter(), 0xFFu);

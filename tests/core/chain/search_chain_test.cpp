@@ -44,19 +44,17 @@ struct Chain {
             static_cast<std::uint32_t>(std::strtoul(ramSize, nullptr, 0)) - 1;
         settings->CurrPreset.SearchAccess = access;
         settings->CurrPreset.FullProcess = fullProcess;
-        settings->InputType = 0;  // decimal
         EXPECT_TRUE(SetFieldText(settings->DumpFolder, dir.path().string() + "/"));
         session.HookedProcess = {0, 0, static_cast<std::uint32_t>(target.pid()), 0};
         EXPECT_EQ(session.InitHook(), 0);
     }
 
-    int search(std::uint32_t type, std::uint32_t size, const std::string& v1 = "0",
+    int search(std::uint32_t type, std::uint32_t size, std::uint64_t v1 = 0,
                const PassControl& control = {}) {
         SearchChoices c;
         c.Type = type;
         c.Size = size;
-        c.Value1Text = v1;
-        c.Value2Text = "0";
+        c.Value1 = v1;
         return chain.CmdSearch(c, control);
     }
     std::vector<std::uint32_t> offsets() {
@@ -72,12 +70,12 @@ struct Chain {
 
 TEST(SearchChain, FindTheLivesInTwoSearches) {
     Chain c;
-    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, "3"), 1) << c.dialogs.lastText();
+    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, 3), 1) << c.dialogs.lastText();
     EXPECT_EQ(c.chain.CompareToEntries(), (std::vector<std::string>{"New Search", "Search 1"}));
     EXPECT_EQ(c.chain.CompareToSelection(), 1);
     EXPECT_EQ(c.chain.ResultCounter(), 2u);  // lives and its mirror
     c.target.send("lose");
-    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, "2"), 1) << c.dialogs.lastText();
+    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, 2), 1) << c.dialogs.lastText();
     EXPECT_EQ(c.chain.ResultCounter(), 1u);
     EXPECT_EQ(c.offsets(), (std::vector<std::uint32_t>{kLives}));
     EXPECT_TRUE(c.dialogs.shown.empty());
@@ -97,7 +95,7 @@ TEST(SearchChain, TheLastBytesOfTheRamAreSearched) {
     struct Case {
         const char* what;
         std::uint32_t ramSize;  // the preset's highest offset
-        std::string value;
+        std::uint64_t value;
         std::vector<std::uint32_t> offsets;
     };
     std::vector<std::uint32_t> top;
@@ -105,8 +103,8 @@ TEST(SearchChain, TheLastBytesOfTheRamAreSearched) {
         top.push_back(o);
     }
     const Case cases[] = {
-        {"the last 16 bytes", 0xFFFF, "90", top},  // 0x5A
-        {"lives just inside", 0x1006, "3", {kLives}},
+        {"the last 16 bytes", 0xFFFF, 0x5A, top},
+        {"lives just inside", 0x1006, 3, {kLives}},
     };
     for (const Case& k : cases) {
         Chain c;
@@ -137,7 +135,7 @@ TEST(SearchChain, DecreasedAndUnchangedValues) {
     ASSERT_EQ(c.search(SEARCH_EQUAL, 4), 1);
     EXPECT_EQ(c.chain.ResultCounter(), 2u);
     c.target.send("coins 5");
-    ASSERT_EQ(c.search(SEARCH_GREATER_BY, 4, "0"), 1);  // by 0: unchanged
+    ASSERT_EQ(c.search(SEARCH_GREATER_BY, 4, 0), 1);  // by 0: unchanged
     EXPECT_EQ(c.chain.Steps(), 4u);
     EXPECT_TRUE(c.dialogs.shown.empty());
 }
@@ -150,7 +148,7 @@ TEST(SearchChain, RefusalsLeaveTheChainAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(DumpFileName(c.chain.Folder(), 1)));
 
     ASSERT_EQ(c.search(SEARCH_INITIAL_DUMP, 4), 1);
-    EXPECT_EQ(c.search(SEARCH_KNOWN, 2, "3"), 0);
+    EXPECT_EQ(c.search(SEARCH_KNOWN, 2, 3), 0);
     EXPECT_EQ(c.dialogs.lastText(),
               "Search 1 was made with 4-byte values. Choose that size to compare with it. "
               "(CMD_CS_SEARCH)");
@@ -158,7 +156,7 @@ TEST(SearchChain, RefusalsLeaveTheChainAsItWas) {
     // A cancelled step changes no file and no entry.
     const auto before = ReadBytes(SearchFileName(c.chain.Folder(), 1));
     std::atomic<bool> cancel{true};
-    EXPECT_EQ(c.search(SEARCH_EQUAL, 4, "0", PassControl{{}, &cancel, {}}), 0);
+    EXPECT_EQ(c.search(SEARCH_EQUAL, 4, 0, PassControl{{}, &cancel, {}}), 0);
     EXPECT_EQ(c.chain.Steps(), 1u);
     EXPECT_FALSE(std::filesystem::exists(SearchFileName(c.chain.Folder(), 2)));
     EXPECT_FALSE(std::filesystem::exists(DumpFileName(c.chain.Folder(), 2)));
@@ -191,49 +189,37 @@ TEST(SearchChain, AnEarlierDumpCutShortFailsTheStep) {
     }
 }
 
-TEST(SearchChain, DecimalInputReadsMinusAndBitPatterns) {
+// The request's numbers reach the pass as they are: -5 as its 1-byte pattern with "Signed",
+// and a count of bits.
+TEST(SearchChain, TypedValuesReachThePass) {
     struct Case {
         std::uint32_t type;
-        std::string text;
+        std::uint64_t value;
         bool isSigned;
-        std::uint64_t value;  // as the pass gets it; 0 with refusal set
-        const char* refusal;
     };
     const Case cases[] = {
-        {SEARCH_KNOWN, "-5", true, ~std::uint64_t{4}, nullptr},
-        {SEARCH_KNOWN, "-5", false, 0,
-         "A negative number needs the \"Signed\" option. (CMD_CS_SEARCH)"},
-        {SEARCH_KNOWN, "251", false, 251, nullptr},
-        {SEARCH_EQUAL_BITS, "Ff9", false, 0xFF9, nullptr},  // the box takes hexadecimal here
+        {SEARCH_KNOWN, 0xFB, true},
+        {SEARCH_KNOWN, 0xFB, false},
+        {SEARCH_EQUAL_BITS, 7, false},
     };
     Chain c;
     c.target.send("set 2000 1 FB");
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.text);
-        c.dialogs.shown.clear();
+        SCOPED_TRACE(k.type);
         c.chain.SelectCompareTo(0);
         SearchChoices choices;
         choices.Type = k.type;
         choices.Size = 1;
-        choices.Value1Text = k.text;
-        choices.Value2Text = "0";
+        choices.Value1 = k.value;
         if (k.isSigned) {
-            choices.Ticked.push_back({EXS_SIGNED, "-", "-"});
-        }
-        const unsigned before = c.chain.Steps();
-        if (k.refusal) {
-            EXPECT_EQ(c.chain.CmdSearch(choices), 0);
-            EXPECT_EQ(c.dialogs.lastText(), k.refusal);
-            EXPECT_EQ(c.chain.Steps(), before);
-            continue;
+            choices.Ticked.push_back({EXS_SIGNED});
         }
         ASSERT_EQ(c.chain.CmdSearch(choices), 1) << c.dialogs.lastText();
         EXPECT_EQ(c.chain.LastSearch().Value1, k.value);
-        if (k.type == SEARCH_KNOWN) {
-            const auto found = c.offsets();
-            EXPECT_NE(std::find(found.begin(), found.end(), 0x2000u), found.end());
-        }
+        const auto found = c.offsets();
+        EXPECT_NE(std::find(found.begin(), found.end(), 0x2000u), found.end());
     }
+    EXPECT_TRUE(c.dialogs.shown.empty());
 }
 
 TEST(SearchChain, IForgotKeepsTheResultsAndTheLimitIsAHundred) {
@@ -243,7 +229,7 @@ TEST(SearchChain, IForgotKeepsTheResultsAndTheLimitIsAHundred) {
               "No previous results. You apparently forgot to start a search at all, you fuckin "
               "idiot. Try again.");
     EXPECT_EQ(c.chain.Steps(), 1u);  // step 1 was made with every candidate
-    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, "3"), 1);
+    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, 3), 1);
     ASSERT_EQ(c.search(SEARCH_I_FORGOT, 1), 1);
     DumpInfo h{};
     ASSERT_EQ(LoadSearchHeader(c.dialogs, SearchFileName(c.chain.Folder(), 3), h), 1);
@@ -282,15 +268,15 @@ TEST(SearchChain, ArrayAndFileAccessGiveTheSameFiles) {
 TEST(SearchChain, OtherByteOrders) {
     {
         Chain c("swapped", "practice-swapped.preset");
-        ASSERT_EQ(c.search(SEARCH_KNOWN, 1, "3"), 1);
+        ASSERT_EQ(c.search(SEARCH_KNOWN, 1, 3), 1);
         c.target.send("lose");
-        ASSERT_EQ(c.search(SEARCH_KNOWN, 1, "2"), 1);
+        ASSERT_EQ(c.search(SEARCH_KNOWN, 1, 2), 1);
         EXPECT_EQ(c.offsets(), (std::vector<std::uint32_t>{kLives}));
     }
     {
         Chain c("be", "practice-be.preset");
         c.target.send("coins 301");  // the timer's 300 would match too
-        ASSERT_EQ(c.search(SEARCH_KNOWN, 2, "301"), 1);
+        ASSERT_EQ(c.search(SEARCH_KNOWN, 2, 301), 1);
         EXPECT_EQ(c.offsets(), (std::vector<std::uint32_t>{kCoins}));
     }
 }
@@ -301,14 +287,13 @@ TEST(SearchChain, OtherByteOrders) {
 TEST(SearchChain, FullProcessFindsAValueAbove4GiB) {
     constexpr std::uint32_t kScore = 0x1010;
     Chain c("high", "practice-le.preset", ACCESS_AUTO, "0x10000", 1);
-    c.settings->InputType = 1;  // hexadecimal
     const std::uint64_t ram = c.target.value("ram");
     ASSERT_GT(ram, 0xFFFFFFFFu);
     const std::uint64_t score = ram + kScore;
     c.target.send("set 1010 8 5A17C3E96B28D4FA");
-    ASSERT_EQ(c.search(SEARCH_KNOWN, 8, "5A17C3E96B28D4FA"), 1) << c.dialogs.lastText();
+    ASSERT_EQ(c.search(SEARCH_KNOWN, 8, 0x5A17C3E96B28D4FA), 1) << c.dialogs.lastText();
     c.target.send("set 1010 8 0123456789ABCDEF");
-    ASSERT_EQ(c.search(SEARCH_KNOWN, 8, "0123456789ABCDEF"), 1) << c.dialogs.lastText();
+    ASSERT_EQ(c.search(SEARCH_KNOWN, 8, 0x0123456789ABCDEF), 1) << c.dialogs.lastText();
     DumpInfo step2{};
     std::vector<std::uint8_t> bits;
     ASSERT_EQ(LoadSearchFile(c.dialogs, SearchFileName(c.chain.Folder(), 2), step2, bits), 1);
@@ -355,9 +340,9 @@ TEST(SearchChain, DumpOnlyLoadSearchAndTheChainFile) {
     EXPECT_EQ(std::filesystem::file_size(c.dir.file("saved.bin")), 0x10000u);
     EXPECT_EQ(c.chain.Steps(), 0u);
 
-    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, "3"), 1);
+    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, 3), 1);
     c.target.send("lose");
-    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, "2"), 1);
+    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, 2), 1);
     std::filesystem::copy_file(SearchFileName(c.chain.Folder(), 2), c.dir.file("keep.bin"));
 
     // Another run of the program finds the chain where this one left it.
@@ -378,7 +363,7 @@ TEST(SearchChain, DumpOnlyLoadSearchAndTheChainFile) {
     EXPECT_EQ(FieldText(h.DumpPath), DumpFileName(c.chain.Folder(), 1));
     EXPECT_FALSE(std::filesystem::exists(DumpFileName(c.chain.Folder(), 2)));
     c.target.send("lose");
-    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, "1"), 1) << c.dialogs.lastText();
+    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, 1), 1) << c.dialogs.lastText();
     ResultsList list;
     ASSERT_EQ(list.LoadResultsList(c.dialogs, c.chain.Folder(), 2), 1u);
     EXPECT_EQ(list.Page(0, 1)[0].Values, (std::vector<std::uint64_t>{1, 2}));
@@ -395,7 +380,6 @@ TEST(SearchChain, FullProcessAbove4GiBKeepsTheWideMap) {
     FakeHook h;
     TempDir dir;
     auto settings = std::make_unique<ConfigData>();
-    settings->InputType = 0;  // decimal
     ASSERT_TRUE(SetFieldText(settings->DumpFolder, dir.path().string() + "/"));
     h.CurrPreset.FullProcess = 1;
     h.CurrPreset.GameSystem = SYSTEM_PC;
@@ -407,12 +391,11 @@ TEST(SearchChain, FullProcessAbove4GiBKeepsTheWideMap) {
     SearchChoices c;
     c.Type = SEARCH_KNOWN;
     c.Size = 1;
-    c.Value1Text = "7";
-    c.Value2Text = "0";
+    c.Value1 = 7;
     ASSERT_EQ(chain.CmdSearch(c), 1) << h.dialogs.lastText();
     EXPECT_EQ(chain.ResultCounter(), 2u);
     high[0x1234] = 8;
-    c.Value1Text = "8";
+    c.Value1 = 8;
     ASSERT_EQ(chain.CmdSearch(c), 1) << h.dialogs.lastText();
     EXPECT_EQ(chain.ResultCounter(), 1u);
 

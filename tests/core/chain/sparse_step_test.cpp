@@ -20,12 +20,11 @@ struct Emulator : FakeChainFolder {
             ram[i] = static_cast<std::uint8_t>(i % 199 + 1);  // never 0 nor 200
         }
     }
-    int search(std::uint32_t type, const std::string& value = "0",
-               const PassControl& control = {}) {
+    int search(std::uint32_t type, std::uint64_t value = 0, const PassControl& control = {}) {
         return SearchStep(chain, type, value, control);
     }
     // Bytes read from the process by the search.
-    std::uint64_t readBy(std::uint32_t type, const std::string& value = "0") {
+    std::uint64_t readBy(std::uint32_t type, std::uint64_t value = 0) {
         const std::uint64_t before = h.memory.BytesRead;
         EXPECT_EQ(search(type, value), 1) << h.dialogs.lastText();
         return h.memory.BytesRead - before;
@@ -45,7 +44,7 @@ TEST(SparseStep, LaterStepsReadAndSaveOnlyTheirCandidatesPages) {
     Emulator e(kRam);
     e.ram[0x5001] = 200;  // the only bytes of 200
     e.ram[0x300000] = 200;
-    EXPECT_EQ(e.readBy(SEARCH_KNOWN, "200"), kRam);  // a new chain reads the whole RAM
+    EXPECT_EQ(e.readBy(SEARCH_KNOWN, 200), kRam);  // a new chain reads the whole RAM
     EXPECT_EQ(e.chain.ResultCounter(), 2u);
 
     // Values change everywhere; of the candidates only one.
@@ -57,7 +56,7 @@ TEST(SparseStep, LaterStepsReadAndSaveOnlyTheirCandidatesPages) {
     EXPECT_EQ(e.readBy(SEARCH_NOT_EQUAL), 2 * 4096u);
     EXPECT_EQ(e.chain.ResultCounter(), 1u);
     e.ram[0x5001] = 202;
-    EXPECT_EQ(e.readBy(SEARCH_KNOWN, "202"), 4096u);
+    EXPECT_EQ(e.readBy(SEARCH_KNOWN, 202), 4096u);
     EXPECT_EQ(e.chain.ResultCounter(), 1u);
 
     // The files have the dump's length, holes elsewhere, and the values at the candidates.
@@ -110,7 +109,7 @@ TEST(SparseStep, CancelStopsTheReadAndChangesNothing) {
         const std::uint64_t start = e.h.memory.BytesRead;
         PassControl control;
         control.cancel = &cancel;
-        EXPECT_EQ(e.search(later ? SEARCH_NOT_EQUAL : SEARCH_KNOWN, "5", control), 0);
+        EXPECT_EQ(e.search(later ? SEARCH_NOT_EQUAL : SEARCH_KNOWN, 5, control), 0);
         EXPECT_LE(e.h.memory.BytesRead - start, 16u << 20) << later;
         EXPECT_TRUE(e.h.dialogs.shown.empty()) << e.h.dialogs.lastText();
         EXPECT_EQ(ReadBytes(e.chain.Folder() + "trawler-chain.txt"), before);
@@ -121,7 +120,7 @@ TEST(SparseStep, CancelStopsTheReadAndChangesNothing) {
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
         }
         e.h.memory.OnRead = nullptr;
-        EXPECT_EQ(e.search(later ? SEARCH_NOT_EQUAL : SEARCH_KNOWN, "5"), 1) << later;
+        EXPECT_EQ(e.search(later ? SEARCH_NOT_EQUAL : SEARCH_KNOWN, 5), 1) << later;
     }
 }
 
