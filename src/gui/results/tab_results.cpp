@@ -7,19 +7,18 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
 
-#include "core/hook/ram_access.h"
 #include "core/hook/ram_address.h"
 #include "core/platform/user_dialogs.h"
 #include "core/results/export.h"
-#include "core/results/now_values.h"
 #include "core/results/res_paging.h"
 #include "gui/app_state.h"
+#include "gui/results/active_codes_panel.h"
+#include "gui/results/now_column.h"
 #include "gui/widgets/combo_menu.h"
 #include "gui/widgets/dialog_units.h"
 #include "gui/widgets/edit_values.h"
@@ -33,7 +32,6 @@ namespace {
 constexpr int kOptionsFollow = 531;
 constexpr int kFirstStepItem = 1024;
 constexpr int kLastStepItem = 1279;
-constexpr int kValueDigits = 16;
 
 const std::initializer_list<int> kViewIds = {IDM_VIEW_HEX, IDM_VIEW_DEC_UNSIGNED,
                                              IDM_VIEW_DEC_SIGNED, IDM_VIEW_FLOAT};
@@ -55,26 +53,13 @@ constexpr Speed kSpeeds[] = {
 };
 const std::initializer_list<int> kSpeedIds = {522, 523, 524, 525, 527, 528, 529, 530};
 
-QString Hex(std::uint64_t value, int digits) {
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
-}
-
 }  // namespace
 
 SearchResultsTab::SearchResultsTab(AppState& state, UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent), state_(state), dialogs_(dialogs) {
     setObjectName(QStringLiteral("SearchResultsTab"));
-    ResWriteTimer.setSingleShot(true);
-    connect(&ResWriteTimer, &QTimer::timeout, this, &SearchResultsTab::onResWriteTimer);
-    connect(&nowTimer_, &QTimer::timeout, this, [this] {
-        nowTimer_.setInterval(
-            static_cast<int>(std::max<std::uint32_t>(50, state_.Settings.ResWriteRate)));
-        if (isVisible()) {
-            refreshNow();
-        }
-    });
-    nowTimer_.start(100);
     buildControls();
+    now_ = std::make_unique<NowColumn>(state_, results_, page_, resList_);
     buildMenus();
 }
 
@@ -83,10 +68,6 @@ SearchResultsTab::~SearchResultsTab() = default;
 void SearchResultsTab::buildControls() {
     UseNarrowFont(this);
     const QFont fixed = FontFromInfo(state_.Defaults.FontInfo);
-    auto label = [&](const char* text) { return new QLabel(QString::fromLatin1(text)); };
-    auto button = [&](const char* text) {
-        return Named(new QPushButton(QString::fromLatin1(text)), text);
-    };
 
     resList_ = Named(new QTableWidget, "ResultsList");
     resList_->setMinimumSize(120, 100);
@@ -102,65 +83,9 @@ void SearchResultsTab::buildControls() {
     resScroll_->setRange(0, 0);
     connect(resScroll_, &QScrollBar::actionTriggered, this, &SearchResultsTab::onScrollAction);
 
-    codeList_ = Named(new QTableWidget, "ActiveCodes");
-    codeList_->setMinimumHeight(60);
-    MakeReportList(codeList_);
-    codeList_->setFont(fixed);
-    ListViewAddCol(codeList_, QStringLiteral("Address"), CODE_ADDRESS, 112);
-    // The codes' values are typed and shown in hexadecimal, whatever the search's Input Type.
-    ListViewAddCol(codeList_, QStringLiteral("Value (hex)"), CODE_VALUE, 128);
-    ListViewAddCol(codeList_, QStringLiteral("Size"), CODE_SIZE, 48);
-    codeList_->horizontalHeader()->setStretchLastSection(true);
-    codeEditor_ = new CellEditor(codeList_);
-    connect(codeList_, &QTableWidget::itemChanged, this, &SearchResultsTab::onCodeChanged);
-    connect(codeList_, &QTableWidget::cellDoubleClicked, this,
-            &SearchResultsTab::onCodeDoubleClicked);
-    connect(codeEditor_, &CellEditor::stored, this, &SearchResultsTab::onCodeEdited);
-
-    address_ = Named(new QLineEdit, "CodeAddress");
-    address_->setFont(fixed);
-    InstallHexFilter(address_, ADDRESS_DIGITS);
-    FitText(address_, QString(ADDRESS_DIGITS, QLatin1Char('D')));
-    value_ = Named(new QLineEdit, "CodeValue");
-    value_->setFont(fixed);
-    value_->setPlaceholderText(QStringLiteral("hex"));
-    value_->setToolTip(QStringLiteral("Hexadecimal: type 63 for 99."));
-    FitText(value_, QStringLiteral("DDDDDDDD"));
-    size_ = Named(new QComboBox, "CodeSize");
-    size_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ComboAddItem(size_, QStringLiteral("8-Bit (1 Byte)"), 1);
-    ComboAddItem(size_, QStringLiteral("16-Bit (2 Bytes)"), 2);
-    ComboAddItem(size_, QStringLiteral("32-Bit (4 Bytes)"), 4);
-    ComboAddItem(size_, QStringLiteral("64-Bit (8 Bytes)"), 8);
-    size_->setCurrentIndex(0);
-    // The value box takes every digit until the user first chooses a size.
-    setValueLimit(kValueDigits);
-    connect(size_, &QComboBox::activated, this, &SearchResultsTab::onSizeChosen);
-
-    auto* add = button("Add");
-    auto* remove = button("Delete");
-    auto* clearAll = button("Clear All");
-    auto* allOn = button("All On");
-    auto* allOff = button("All Off");
-    connect(add, &QPushButton::clicked, this, &SearchResultsTab::onAdd);
-    connect(remove, &QPushButton::clicked, this, &SearchResultsTab::onDelete);
-    connect(clearAll, &QPushButton::clicked, this, [this] {
-        codeEditor_->End(0);
-        codes_.ClearAll();
-        ShowCodes();
-    });
-    connect(allOn, &QPushButton::clicked, this, [this] {
-        codes_.SetAll(true);
-        ShowCodes();
-    });
-    connect(allOff, &QPushButton::clicked, this, [this] {
-        codes_.SetAll(false);
-        ShowCodes();
-    });
-
     header_ = Named(new HeaderMenuBar, "ResultsMenuBar");
 
-    // The results list takes the room; the active codes keep their fields under their list.
+    // The results list takes the room beside the active codes.
     auto* resultsFrame = Named(new QGroupBox(QStringLiteral("Results")), "ResultsFrame");
     auto* resultsBox = new QVBoxLayout(resultsFrame);
     auto* results = new QHBoxLayout;
@@ -172,33 +97,11 @@ void SearchResultsTab::buildControls() {
     resultsNote_->setWordWrap(true);
     resultsNote_->hide();
     resultsBox->addWidget(resultsNote_);
-    auto* codesFrame = Named(new QGroupBox(QStringLiteral("Active Codes")), "ActiveCodesFrame");
-    codesNote_ = Named(new QLabel, "ActiveCodesNote");
-    codesNote_->setWordWrap(true);
-    codesNote_->hide();
-    auto* codesBox = new QVBoxLayout(codesFrame);
-    codesBox->addWidget(codeList_);
-    codesBox->addWidget(codesNote_);
-    auto* fields = new QGridLayout;
-    fields->addWidget(label("Address"), 0, 0);
-    fields->addWidget(label("Value (hex)"), 0, 1);
-    fields->addWidget(label("Size"), 0, 2);
-    fields->addWidget(address_, 1, 0);
-    fields->addWidget(value_, 1, 1);
-    fields->addWidget(size_, 1, 2);
-    fields->addWidget(add, 2, 0);
-    fields->addWidget(remove, 2, 1);
-    fields->addWidget(clearAll, 2, 2, 2, 1);
-    clearAll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    fields->addWidget(allOn, 3, 0);
-    fields->addWidget(allOff, 3, 1);
-    auto* codes = new QVBoxLayout;
-    codes->addWidget(codesFrame, 1);
-    codes->addLayout(fields);
+    codes_ = new ActiveCodesPanel(state_, dialogs_);
 
     auto* columns = new QHBoxLayout;
     columns->addWidget(resultsFrame, 3);
-    columns->addLayout(codes, 2);
+    columns->addWidget(codes_, 2);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(header_);
@@ -380,33 +283,10 @@ std::int64_t SearchResultsTab::ShowResPage(std::int64_t first) {
         }
         ListViewSetRow(resList_, r, 0, texts);
     }
-    refreshNow();
+    now_->Refresh();
     resList_->resizeColumnsToContents();
     resList_->setUpdatesEnabled(true);
     return *shown;
-}
-
-void SearchResultsTab::refreshNow() {
-    const int column = static_cast<int>(results_.StepNumbers().size()) + 1;
-    if (page_.empty() || column >= resList_->columnCount() || !state_.Ram) {
-        return;
-    }
-    const Preset& p = state_.Settings.CurrPreset;
-    const bool byAddress = p.FullProcess == 1 && p.GameSystem != SYSTEM_NDS;
-    const std::uint32_t size = results_.ValueSize();
-    const std::vector<std::optional<std::uint64_t>> now =
-        ReadNowValues(*state_.Ram, page_, byAddress, size, results_.ByteOrder());
-    const std::uint32_t view = state_.Settings.ResViewMenuId;
-    for (int r = 0; r < static_cast<int>(now.size()) && r < resList_->rowCount(); ++r) {
-        const std::optional<std::uint64_t>& v = now[static_cast<std::size_t>(r)];
-        const QString text =
-            v ? QString::fromStdString(FormatResValue(view, size, *v)) : QStringLiteral("?");
-        if (QTableWidgetItem* item = resList_->item(r, column)) {
-            item->setText(text);
-        } else {
-            resList_->setItem(r, column, new QTableWidgetItem(text));
-        }
-    }
 }
 
 void SearchResultsTab::onScrollAction(int action) {
@@ -531,164 +411,13 @@ void SearchResultsTab::onResultClick(const QPoint& pos, bool doubleClick) {
     state_.PickedResult = address;
     const std::uint64_t value = e.Values[static_cast<std::size_t>(column - 1)];
     const std::uint32_t size = results_.ValueSize();
-    ComboSelFromData(size_, static_cast<int>(size));
-    setValueLimit(static_cast<int>(2 * size));
-    address_->setText(QString::fromStdString(AddressText(address)));
-    value_->setText(Hex(value, static_cast<int>(2 * size)));
+    codes_->TakeResult(address, value, size);
     const ConfigData& s = state_.Settings;
     if (s.MemEditFollowsResults == 1) {
         const std::uint64_t mask = GetSystemAddressMask(s.CurrPreset.GameSystem, 4);
         emit showRam(address & ~mask & ~std::uint64_t{15});  // its 16-byte line
     }
     if (doubleClick) {
-        bool appended = false;
-        const int code = codes_.Result2ActiveList(address, value, size, &appended);
-        codes_.SetEnabled(code, true);
-        ShowCodes();
-        startTimerIfAdded(appended);
+        codes_->ActivateResult(address, value, size);
     }
-}
-
-void SearchResultsTab::setValueLimit(int digits) {
-    // A shorter limit cuts the text already typed, as a shorter edit limit would not.
-    QObject* old = const_cast<QValidator*>(value_->validator());
-    InstallHexFilter(value_, digits);
-    delete old;
-}
-
-void SearchResultsTab::onSizeChosen() {
-    setValueLimit(2 * ComboSelData(size_, 1));
-}
-
-void SearchResultsTab::onAdd() {
-    const std::uint64_t address = GetHexWindow(address_);
-    const u64 value = GetHexWindow(value_);
-    const auto size = static_cast<std::uint32_t>(ComboSelData(size_, 1));
-    bool appended = false;
-    if (codes_.Add(dialogs_, address, value, size, &appended) < 0) {
-        return;
-    }
-    ShowCodes();
-    startTimerIfAdded(appended);
-}
-
-void SearchResultsTab::onDelete() {
-    codeEditor_->End(0);
-    codes_.Delete(codeList_->currentRow());
-    ShowCodes();
-    // The row that moved up is not chosen: a second press must not delete another code.
-    codeList_->setCurrentCell(-1, -1);
-    codeList_->clearSelection();
-}
-
-void SearchResultsTab::startTimerIfAdded(bool appended) {
-    if (!appended) {
-        return;
-    }
-    ResWriteTimer.stop();
-    if (state_.Settings.ResWriteRate != 0) {
-        ResWriteTimer.start(static_cast<int>(state_.Settings.ResWriteRate));
-    }
-}
-
-void SearchResultsTab::onResWriteTimer() {
-    ResWriteTimer.stop();
-    bool more = false;
-    const auto enabled = [this] {
-        return std::count_if(codes_.Rows().begin(), codes_.Rows().end(),
-                             [](const ActiveCode& code) { return code.Enabled; });
-    };
-    const auto before = enabled();
-    {
-        RamAccess::OneCheck check(*state_.Ram);
-        more = codes_.Tick(*state_.Ram, state_.Settings.CurrPreset);
-    }
-    // Codes that turn themselves off say why, rather than unticking in silence.
-    if (before > 0 && enabled() == 0) {
-        const auto pid = static_cast<int>(state_.Hook->HookedProcess.hProcess);
-        codesNote_->setText(
-            pid == 0 || !state_.Hook->memory().isRunning(pid)
-                ? QStringLiteral("Active codes stopped: the hooked process ended or was let go. "
-                                 "Hook it again, then tick them.")
-                : QStringLiteral("Active codes stopped: a write to the hooked process failed."));
-        codesNote_->show();
-    } else if (enabled() > 0) {
-        codesNote_->hide();
-    }
-    ShowCodes();
-    if (more && state_.Settings.ResWriteRate != 0) {
-        ResWriteTimer.start(static_cast<int>(state_.Settings.ResWriteRate));
-    }
-}
-
-void SearchResultsTab::ShowCodes() {
-    const QSignalBlocker quiet(codeList_);
-    const int current = codeList_->currentRow();
-    const auto& rows = codes_.Rows();
-    codeList_->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        const ActiveCode& code = rows[static_cast<std::size_t>(r)];
-        ListViewSetRow(codeList_, r, 0,
-                       {QString::fromStdString(AddressText(code.Address)), Hex(code.Value, 8),
-                        QString::number(code.Size)});
-        QTableWidgetItem* item = codeList_->item(r, CODE_ADDRESS);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(code.Enabled ? Qt::Checked : Qt::Unchecked);
-    }
-    if (current >= 0 && current < codeList_->rowCount()) {
-        codeList_->setCurrentCell(current, 0);
-    }
-}
-
-void SearchResultsTab::onCodeChanged(QTableWidgetItem* item) {
-    if (item->column() == CODE_ADDRESS) {
-        codes_.SetEnabled(item->row(), item->checkState() == Qt::Checked);
-    }
-}
-
-void SearchResultsTab::onCodeDoubleClicked(int row, int column) {
-    if (column != CODE_VALUE && column != CODE_SIZE) {
-        return;
-    }
-    if (row < 0 || static_cast<std::size_t>(row) >= codes_.Rows().size()) {
-        return;
-    }
-    // Two digits a byte, as the value box takes: no digit that the write would drop.
-    const std::uint32_t size = codes_.Rows()[static_cast<std::size_t>(row)].Size;
-    const int digits = column == CODE_VALUE ? static_cast<int>(2 * std::clamp(size, 1u, 8u)) : 1;
-    if (codeEditor_->Begin(row, column, digits)) {
-        InstallHexFilter(codeEditor_->box(), digits);
-    }
-}
-
-void SearchResultsTab::onCodeEdited(int row, int column, const QString& text) {
-    if (row < 0 || static_cast<std::size_t>(row) >= codes_.Rows().size()) {
-        return;
-    }
-    ActiveCode code = codes_.Rows()[static_cast<std::size_t>(row)];
-    bool ok = false;
-    const std::uint64_t number = text.toULongLong(&ok, 16);
-    if (!ok) {
-        dialogs_.error("Enter a hexadecimal number. (CodeListProc)");
-        ShowCodes();
-        return;
-    }
-    if (column == CODE_VALUE) {
-        code.Value = number;
-    } else {
-        if (number != 1 && number != 2 && number != 4 && number != 8) {
-            dialogs_.error("Size must be 1, 2, 4 or 8. (CodeListProc)");
-            ShowCodes();
-            return;
-        }
-        if (code.Address % number != 0) {
-            dialogs_.error(
-                "Address must be aligned to match the number of bytes being written, fucknut.");
-            ShowCodes();
-            return;
-        }
-        code.Size = static_cast<std::uint32_t>(number);
-    }
-    codes_.Result2ActiveList(code.Address, code.Value, code.Size);
-    ShowCodes();
 }

@@ -1,33 +1,28 @@
 #pragma once
 
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include "core/results/active_codes.h"
 #include "core/search/results_list.h"
 
 struct AppState;
 class UserDialogs;
 class HeaderMenuBar;
-class CellEditor;
+class ActiveCodesPanel;
+class NowColumn;
 class QMenu;
 
-// The "Results" page: the results of the chain one page at a time, the View, Export and Options
-// menus, and the active codes that are written into the game on timer 2.
+// The "Results" page: the results of the chain one page at a time and the View, Export and
+// Options menus; a click on a result hands it to the active codes beside the list.
 class SearchResultsTab : public QWidget {
     Q_OBJECT
   public:
-    // Columns of the active codes list.
-    enum { CODE_ADDRESS, CODE_VALUE, CODE_SIZE };
-
     SearchResultsTab(AppState& state, UserDialogs& dialogs, QWidget* parent = nullptr);
     ~SearchResultsTab() override;
     // Chooses "View" "Float/Double", as after a search typed as floats.
@@ -45,7 +40,6 @@ class SearchResultsTab : public QWidget {
 
     std::int64_t CurrResNum() const { return CurrResNum_; }
     const ResultsList& results() const { return results_; }
-    const ActiveCodes& codes() const { return codes_; }
     int rowsPerPage() const;
     HeaderMenuBar* menuBar() const { return header_; }
 
@@ -70,28 +64,13 @@ class SearchResultsTab : public QWidget {
     void onResultClick(const QPoint& pos, bool doubleClick);
     void reselect(int row);
 
-    void onAdd();
-    void onDelete();
-    void onSizeChosen();
-    void setValueLimit(int digits);
-    void onCodeChanged(QTableWidgetItem* item);
-    void onCodeDoubleClicked(int row, int column);
-    void onCodeEdited(int row, int column, const QString& text);
-    void startTimerIfAdded(bool appended);
-    void onResWriteTimer();
-    // Fills the "Now" column of the rows on show with their values in the game now.
-    void refreshNow();
-    void ShowCodes();
-
     AppState& state_;
     UserDialogs& dialogs_;
     std::function<unsigned()> stepCount_;
     ResultsList results_;
     std::vector<ResultsList::Row> page_;  // the rows the list shows
     std::int64_t CurrResNum_ = 0;
-    ActiveCodes codes_;
-    QTimer ResWriteTimer;
-    QTimer nowTimer_;  // refreshes the "Now" column at the Activation Speed
+    std::unique_ptr<NowColumn> now_;
 
     HeaderMenuBar* header_;
     QMenu* viewMenu_;
@@ -99,11 +78,6 @@ class SearchResultsTab : public QWidget {
     QMenu* optionsMenu_;
     QTableWidget* resList_;
     QScrollBar* resScroll_;
-    QTableWidget* codeList_;
-    QLabel* codesNote_ = nullptr;    // why the active codes stopped
     QLabel* resultsNote_ = nullptr;  // why the list is empty while candidates remain
-    CellEditor* codeEditor_;
-    QLineEdit* address_;
-    QLineEdit* value_;
-    QComboBox* size_;
+    ActiveCodesPanel* codes_;
 };

@@ -24,6 +24,7 @@
 #include "core/search/search_file.h"
 #include "core/settings/settings_file.h"
 #include "gui/app_state.h"
+#include "gui/results/active_codes_panel.h"
 #include "gui/results/tab_results.h"
 #include "gui/widgets/combo_menu.h"
 #include "page_helpers.h"
@@ -122,6 +123,9 @@ struct Page {
     }
     QTableWidget* list() const { return get<QTableWidget>("ResultsList"); }
     QTableWidget* codes() const { return get<QTableWidget>("ActiveCodes"); }
+    const ActiveCodes& activeCodes() const {
+        return get<ActiveCodesPanel>("ActiveCodesPanel")->codes();
+    }
 
     // The addresses of the rows the list holds.
     std::vector<std::uint32_t> shown() const {
@@ -486,9 +490,9 @@ class ResultsTabTest : public QObject {
         QCOMPARE(p.codes()->item(0, 0)->checkState(), Qt::Checked);
         QCOMPARE(p.codes()->item(1, 0)->checkState(), Qt::Checked);
         p.press("All Off");
-        QVERIFY(!p.tab->codes().Rows()[0].Enabled && !p.tab->codes().Rows()[1].Enabled);
+        QVERIFY(!p.activeCodes().Rows()[0].Enabled && !p.activeCodes().Rows()[1].Enabled);
         p.press("All On");
-        QVERIFY(p.tab->codes().Rows()[0].Enabled && p.tab->codes().Rows()[1].Enabled);
+        QVERIFY(p.activeCodes().Rows()[0].Enabled && p.activeCodes().Rows()[1].Enabled);
         QTest::mouseClick(p.codes()->viewport(), Qt::LeftButton, {}, p.cell(p.codes(), 0, 1));
         p.press("Delete");
         QCOMPARE(p.codes()->rowCount(), 1);
@@ -584,7 +588,7 @@ class ResultsTabTest : public QObject {
         QCOMPARE(asked, std::vector<quint64>{0x7FFF12340010});
         p.doubleClick(4);
         QCOMPARE(p.codes()->item(0, 0)->text(), QStringLiteral("7FFF12340014"));
-        QCOMPARE(p.tab->codes().Rows()[0].Address, Q_UINT64_C(0x7FFF12340014));
+        QCOMPARE(p.activeCodes().Rows()[0].Address, Q_UINT64_C(0x7FFF12340014));
         // The address box takes 16 digits, and "Add" keeps them all.
         address->clear();
         QTest::keyClicks(address, "7FFF123400000018F");
@@ -719,7 +723,7 @@ class ResultsTabTest : public QObject {
         codes->setCurrentCell(0, 0);
         QTest::keyClick(codes, Qt::Key_Space);
         QCOMPARE(codes->item(0, 0)->checkState(), Qt::Unchecked);
-        QVERIFY(!p.tab->codes().Rows()[0].Enabled);
+        QVERIFY(!p.activeCodes().Rows()[0].Enabled);
         target.send("lose");
         QTest::qWait(100);
         QCOMPARE(target.value("lives"), quint64{98});

@@ -26,6 +26,7 @@
 #include "gui/app_state.h"
 #include "gui/hook/permission_panel.h"
 #include "gui/hook/pointer_paths_dialog.h"
+#include "gui/hook/process_picker.h"
 #include "gui/hook/tab_hook.h"
 #include "gui/main_window.h"
 #include "page_helpers.h"
@@ -64,6 +65,7 @@ struct Gui {
     }
 
     HookTab* tab() const { return static_cast<HookTab*>(window->page(0)); }
+    ProcessPicker* picker() const { return get<ProcessPicker>("ProcessPicker"); }
     template <typename W>
     W* get(const char* name) const {
         return FindControl<W>(tab(), name);
@@ -84,7 +86,7 @@ struct Gui {
     void clickProcess(std::uint32_t pid, Qt::MouseButton button = Qt::LeftButton) const {
         auto* list = get<QTableWidget>("ProcessList");
         for (int row = 0; row < list->rowCount(); ++row) {
-            if (list->item(row, HookTab::COL_HANDLE)->text().toUInt() == pid) {
+            if (list->item(row, ProcessPicker::COL_HANDLE)->text().toUInt() == pid) {
                 list->scrollToItem(list->item(row, 0));
                 QTest::mouseClick(list->viewport(), button, {},
                                   list->visualItemRect(list->item(row, 0)).center());
@@ -99,7 +101,7 @@ struct Gui {
         QStringList names;
         for (int row = 0; row < list->rowCount(); ++row) {
             if (!list->isRowHidden(row)) {
-                names << list->item(row, HookTab::COL_NAME)->text();
+                names << list->item(row, ProcessPicker::COL_NAME)->text();
             }
         }
         return names;
@@ -477,7 +479,7 @@ class HookTabTest : public QObject {
         const QList<QTableWidgetItem*> locked =
             processes->findItems(QStringLiteral("locked"), Qt::MatchExactly);
         QCOMPARE(locked.size(), 1);
-        QCOMPARE(processes->item(locked[0]->row(), HookTab::COL_PATH)->text(),
+        QCOMPARE(processes->item(locked[0]->row(), ProcessPicker::COL_PATH)->text(),
                  QStringLiteral("(cannot read: another user's or a protected process)"));
         g.clickProcess(500);
         QCOMPARE(g.dialogs.lastText(), std::string("Cannot get required privilege"));
@@ -667,8 +669,8 @@ class HookTabTest : public QObject {
               [](AppState& s) { s.Settings.Presets[16] = PracticePreset("EMU.BIN", "Emu"); });
         QVERIFY(g.choose("Presets", QStringLiteral("Emu")));
         QCOMPARE(g.hookedPid(), 600u);
-        QCOMPARE(g.tab()->SearchProcList("emu.BIN"), 600u);
-        QCOMPARE(g.tab()->SearchProcList("emu"), 0u);
+        QCOMPARE(g.picker()->SearchProcList("emu.BIN"), 600u);
+        QCOMPARE(g.picker()->SearchProcList("emu"), 0u);
     }
 
     // The filter box narrows the list by name or id, ignoring case.
@@ -702,7 +704,7 @@ class HookTabTest : public QObject {
         QVERIFY(showAll->isChecked());
         QCOMPARE(g.shownProcesses(), (QStringList{"kthreadd", "alpha", "locked", "kworker/0:1"}));
         auto* list = g.get<QTableWidget>("ProcessList");
-        QCOMPARE(list->item(0, HookTab::COL_PATH)->text(), QStringLiteral("(no executable)"));
+        QCOMPARE(list->item(0, ProcessPicker::COL_PATH)->text(), QStringLiteral("(no executable)"));
 
         const std::tuple<const char*, bool, QStringList> steps[] = {
             {"ER", true, {"locked", "kworker/0:1"}},  // "another user's" in the path column
