@@ -99,7 +99,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // Nothing may touch the search state once it is freed, and the settings are written last so
     // that they hold what the cheat page stored while offering to save its database.
     hookTab_->StopHookTimer();
-    codeSearchTab_->stopRunningStep();
+    codeSearchTab_->StopRunningStep();
     SaveSettings(dialogs_, state_.Settings, state_.INIFile, &state_.SettingsExt);
     event->accept();
 }

@@ -75,7 +75,7 @@ PointerPathsDialog::PointerPathsDialog(AppState& state, UserDialogs& dialogs, QW
     } else {
         system_->setCurrentIndex(-1);
     }
-    takePickedResult();
+    TakePickedResult();
     connect(find_, &QPushButton::clicked, this, &PointerPathsDialog::onFind);
     connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel_ = true; });
     connect(check_, &QPushButton::clicked, this, &PointerPathsDialog::onCheckAfterRestart);
@@ -88,22 +88,22 @@ PointerPathsDialog::PointerPathsDialog(AppState& state, UserDialogs& dialogs, QW
 }
 
 PointerPathsDialog::~PointerPathsDialog() {
-    stopScan();
+    StopScan();
 }
 
 void PointerPathsDialog::closeEvent(QCloseEvent* event) {
-    stopScan();
+    StopScan();
     event->accept();
 }
 
-void PointerPathsDialog::stopScan() {
+void PointerPathsDialog::StopScan() {
     if (worker_.joinable()) {
         cancel_ = true;
         worker_.join();
     }
 }
 
-void PointerPathsDialog::takePickedResult() {
+void PointerPathsDialog::TakePickedResult() {
     if (state_.PickedResult && processAddress_->text().isEmpty() && processAddress_->isEnabled()) {
         processAddress_->setText(Text(AddressText(*state_.PickedResult)));
     }
@@ -164,7 +164,7 @@ void PointerPathsDialog::onFind() {
     }
     scannedStart_ = start;
     paths_.clear();
-    showPaths(paths_);
+    ShowPaths(paths_);
     cancel_ = false;
     progress_->setRange(0, 100);
     progress_->setValue(0);
@@ -187,12 +187,13 @@ void PointerPathsDialog::onFind() {
         };
         PointerScanResult result = FindPointerPaths(memory, pid, target, {}, control);
         QMetaObject::invokeMethod(
-            this, [this, result = std::move(result)]() mutable { scanFinished(std::move(result)); },
+            this,
+            [this, result = std::move(result)]() mutable { onScanFinished(std::move(result)); },
             Qt::QueuedConnection);
     });
 }
 
-void PointerPathsDialog::scanFinished(PointerScanResult result) {
+void PointerPathsDialog::onScanFinished(PointerScanResult result) {
     if (worker_.joinable()) {
         worker_.join();
     }
@@ -200,7 +201,7 @@ void PointerPathsDialog::scanFinished(PointerScanResult result) {
     switch (result.Status) {
         case PointerScanStatus::Done: {
             paths_ = std::move(result.Paths);
-            showPaths(paths_);
+            ShowPaths(paths_);
             QString text =
                 QStringLiteral(
                     "%1 paths lead to %2 (%3 MiB read%4). Restart the "
@@ -240,7 +241,7 @@ void PointerPathsDialog::scanFinished(PointerScanResult result) {
     setBusy(false);
 }
 
-void PointerPathsDialog::showPaths(const std::vector<PointerPath>& paths) {
+void PointerPathsDialog::ShowPaths(const std::vector<PointerPath>& paths) {
     table_->setRowCount(0);
     for (const PointerPath& path : paths) {
         ListViewAddRow(table_, {Text(DescribePresetExt(PresetExtFromPath(path))),
@@ -277,7 +278,7 @@ void PointerPathsDialog::onCheckAfterRestart() {
         kept.push_back(paths_[i]);
     }
     paths_ = std::move(kept);
-    showPaths(paths_);
+    ShowPaths(paths_);
     status_->setText(QStringLiteral("%1 of %2 paths lead to %3 in process %4.")
                          .arg(paths_.size())
                          .arg(before)

@@ -31,7 +31,7 @@ class PointerPathsDialog : public QDialog {
     const std::vector<PointerPath>& paths() const { return paths_; }
     // Takes the process address of the result last picked on the Results tab, unless one was
     // typed already.
-    void takePickedResult();
+    void TakePickedResult();
     bool scanning() const { return worker_.joinable(); }
 
   signals:
@@ -47,9 +47,9 @@ class PointerPathsDialog : public QDialog {
     void onFind();
     void onCheckAfterRestart();
     void onMakePreset();
-    void scanFinished(PointerScanResult result);
-    void showPaths(const std::vector<PointerPath>& paths);
-    void stopScan();
+    void onScanFinished(PointerScanResult result);
+    void ShowPaths(const std::vector<PointerPath>& paths);
+    void StopScan();
     std::optional<std::uint64_t> ramStart() const;
     void setBusy(bool busy);
 

@@ -406,7 +406,7 @@ void PresetEditor::onFindPointerPaths() {
         // The working preset changed under the controls: show it, keeping the hook.
         connect(pointerPaths_, &PointerPathsDialog::presetMade, this, &PresetEditor::ShowPreset);
     }
-    pointerPaths_->takePickedResult();
+    pointerPaths_->TakePickedResult();
     pointerPaths_->show();
     pointerPaths_->raise();
 }

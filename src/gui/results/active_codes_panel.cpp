@@ -146,7 +146,7 @@ void ActiveCodesPanel::ActivateResult(std::uint64_t address, std::uint64_t value
     const int code = codes_.Result2ActiveList(address, value, size, &appended);
     codes_.SetEnabled(code, true);
     ShowCodes();
-    startTimerIfAdded(appended);
+    StartTimerIfAdded(appended);
 }
 
 void ActiveCodesPanel::setValueLimit(int digits) {
@@ -169,7 +169,7 @@ void ActiveCodesPanel::onAdd() {
         return;
     }
     ShowCodes();
-    startTimerIfAdded(appended);
+    StartTimerIfAdded(appended);
 }
 
 void ActiveCodesPanel::onDelete() {
@@ -181,7 +181,7 @@ void ActiveCodesPanel::onDelete() {
     codeList_->clearSelection();
 }
 
-void ActiveCodesPanel::startTimerIfAdded(bool appended) {
+void ActiveCodesPanel::StartTimerIfAdded(bool appended) {
     if (!appended) {
         return;
     }

@@ -43,7 +43,7 @@ class ActiveCodesPanel : public QWidget {
     void onCodeChanged(QTableWidgetItem* item);
     void onCodeDoubleClicked(int row, int column);
     void onCodeEdited(int row, int column, const QString& text);
-    void startTimerIfAdded(bool appended);
+    void StartTimerIfAdded(bool appended);
     void onResWriteTimer();
     void ShowCodes();
 

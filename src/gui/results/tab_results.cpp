@@ -372,7 +372,7 @@ bool SearchResultsTab::onResultsKey(int key, bool ctrl) {
         return false;  // the highlight moves inside the page
     }
     CurrResNum_ = ShowResPage(CurrResNum_ + *move);
-    reselect(sel);
+    Reselect(sel);
     return true;
 }
 
@@ -385,12 +385,12 @@ bool SearchResultsTab::onResultsWheel(int delta, bool ctrl) {
         return false;
     }
     CurrResNum_ = ShowResPage(CurrResNum_ + move);
-    reselect(resList_->currentRow());
+    Reselect(resList_->currentRow());
     // The list holds exactly one page, so its own scrolling would have nothing to do.
     return true;
 }
 
-void SearchResultsTab::reselect(int row) {
+void SearchResultsTab::Reselect(int row) {
     if (row >= 0 && row < resList_->rowCount()) {
         resList_->setCurrentCell(row, 0);
         resList_->selectRow(row);

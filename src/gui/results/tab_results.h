@@ -62,7 +62,7 @@ class SearchResultsTab : public QWidget {
     bool onResultsKey(int key, bool ctrl);
     bool onResultsWheel(int delta, bool ctrl);
     void onResultClick(const QPoint& pos, bool doubleClick);
-    void reselect(int row);
+    void Reselect(int row);
 
     AppState& state_;
     UserDialogs& dialogs_;

@@ -74,7 +74,7 @@ CodeSearchTab::CodeSearchTab(AppState& state, UserDialogs& dialogs, QWidget* par
         runner_->Prepare(state_.Settings, state_.Hook->HookedProcess,
                          state_.SettingsExt.CurrPreset);
         if (runner_->chain().RestoreChain()) {
-            showChain();
+            ShowChain();
         }
     }
 }
@@ -359,11 +359,11 @@ void CodeSearchTab::onExItemChanged(QTableWidgetItem* item) {
 void CodeSearchTab::onExDoubleClicked(int row, int column) {
     exEditor_->End(0);
     if (ExCellEditable(exFlag(row), column)) {
-        beginExEdit(row, column);
+        BeginExEdit(row, column);
     }
 }
 
-void CodeSearchTab::beginExEdit(int row, int column) {
+void CodeSearchTab::BeginExEdit(int row, int column) {
     Search.Size = static_cast<std::uint32_t>(ComboSelData(sizes_, 1));
     const std::uint32_t flag = exFlag(row);
     const int limit = ExEditLimit(flag, Search.Size);
@@ -392,7 +392,7 @@ bool CodeSearchTab::eventFilter(QObject* watched, QEvent* event) {
         const int row = box->property("exRow").toInt();
         exEditor_->End(0);
         if (ExCellEditable(exFlag(row), EX_VALUE2)) {
-            beginExEdit(row, EX_VALUE2);
+            BeginExEdit(row, EX_VALUE2);
         }
         return true;
     }
@@ -442,7 +442,7 @@ void CodeSearchTab::onSearch() {
     const bool dumps = preset.HookType == HOOK_PROCESS;
     progress_->setRange(0, preset.FullProcess == 1 ? 0 : std::max(1, dumps ? 2 * mib : mib));
     progress_->setValue(0);
-    startWorker([this, choices] {
+    StartWorker([this, choices] {
         PassControl control;
         control.cancel = &cancel_;
         control.step = [this] {
@@ -480,7 +480,7 @@ void CodeSearchTab::onDumpOnly() {
     }
     runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
     runner_->dialogs().files.push_back(dialogs_.saveFile(FileKind::Dump));
-    startWorker([this] { runner_->chain().CmdDumpOnly(); });
+    StartWorker([this] { runner_->chain().CmdDumpOnly(); });
 }
 
 void CodeSearchTab::onLoadSearch() {
@@ -490,7 +490,7 @@ void CodeSearchTab::onLoadSearch() {
     runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
     runner_->dialogs().files.push_back(dialogs_.openFile());
     runner_->chain().CmdLoadSearch(static_cast<std::uint32_t>(ComboSelData(sizes_, 1)));
-    finishStep(generation_);
+    FinishStep(generation_);
 }
 
 void CodeSearchTab::onUndoSearch() {
@@ -499,10 +499,10 @@ void CodeSearchTab::onUndoSearch() {
     }
     runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
     runner_->chain().CmdUndoSearch();
-    finishStep(generation_);
+    FinishStep(generation_);
 }
 
-void CodeSearchTab::startWorker(std::function<void()> work) {
+void CodeSearchTab::StartWorker(std::function<void()> work) {
     cancel_ = false;
     progressSteps_ = 0;
     setBusy(true);
@@ -514,11 +514,11 @@ void CodeSearchTab::startWorker(std::function<void()> work) {
         }
         work();
         QMetaObject::invokeMethod(
-            this, [this, generation] { finishStep(generation); }, Qt::QueuedConnection);
+            this, [this, generation] { FinishStep(generation); }, Qt::QueuedConnection);
     });
 }
 
-void CodeSearchTab::finishStep(unsigned generation) {
+void CodeSearchTab::FinishStep(unsigned generation) {
     if (generation != generation_ || !runner_) {
         return;
     }
@@ -545,22 +545,22 @@ void CodeSearchTab::finishStep(unsigned generation) {
     for (const auto& m : shown) {
         dialogs_.message(m.caption, m.text, m.buttons);
     }
-    showChain();
+    ShowChain();
     if (wasRunning) {
         setBusy(false);
         emit stepRunningChanged(false);
     }
 }
 
-void CodeSearchTab::stopRunningStep() {
+void CodeSearchTab::StopRunningStep() {
     if (!worker_.joinable()) {
         return;
     }
     cancel_ = true;
-    finishStep(generation_);
+    FinishStep(generation_);
 }
 
-void CodeSearchTab::showChain() {
+void CodeSearchTab::ShowChain() {
     const SearchChain& chain = runner_->chain();
     const std::vector<std::string> entries = chain.CompareToEntries();
     compareTo_->clear();

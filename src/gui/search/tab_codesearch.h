@@ -42,7 +42,7 @@ class CodeSearchTab : public QWidget {
 
     // Cancels a search step running on its worker and waits for it; the step's files stay as
     // they were before it began.
-    void stopRunningStep();
+    void StopRunningStep();
     bool stepRunning() const { return worker_.joinable(); }
     // "Cancel" was pressed, or the window closes, during the running step.
     bool cancelRequested() const { return cancel_; }
@@ -75,15 +75,15 @@ class CodeSearchTab : public QWidget {
     void onExItemChanged(QTableWidgetItem* item);
     void onExDoubleClicked(int row, int column);
     void onExStored(int row, int column, const QString& text);
-    void beginExEdit(int row, int column);
+    void BeginExEdit(int row, int column);
     void onSearch();
     void onDumpOnly();
     void onLoadSearch();
     void onUndoSearch();
-    // Runs work on the worker; finishStep shows the outcome on the GUI thread.
-    void startWorker(std::function<void()> work);
-    void finishStep(unsigned generation);
-    void showChain();
+    // Runs work on the worker; FinishStep shows the outcome on the GUI thread.
+    void StartWorker(std::function<void()> work);
+    void FinishStep(unsigned generation);
+    void ShowChain();
     void setBusy(bool busy);
     std::uint32_t exFlag(int row) const;
 
