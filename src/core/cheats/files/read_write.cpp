@@ -1,7 +1,8 @@
 // Reading and writing a cheat file of any form through its row of the table: a code is whole or
 // not at all, and a file that cannot hold the database's texts is refused whole.
-#include "core/base/fixed_text.h"
 #include "core/cheats/cheat_files.h"
+
+#include "core/base/fixed_text.h"
 #include "core/cheats/files/cheat_file_forms.h"
 #include "core/cheats/files/file_text.h"
 
