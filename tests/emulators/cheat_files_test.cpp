@@ -13,7 +13,7 @@
 #include "core/base/fixed_text.h"
 #include "core/base/values.h"
 #include "core/chain/search_chain.h"
-#include "core/cheats/cheat_db_commands.h"
+#include "core/cheats/cheat_files.h"
 #include "core/hook/modules.h"
 #include "core/platform/linux_process_memory.h"
 #include "core/search/results_list.h"

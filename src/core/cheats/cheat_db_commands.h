@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "core/cheats/cheat_db.h"
-#include "core/cheats/cheat_files.h"
 #include "core/platform/user_dialogs.h"
 #include "core/settings/config.h"
 
@@ -37,33 +36,3 @@ int OpenDB(UserDialogs& dialogs, CheatDBData& CheatDB, ConfigData& Settings,
 // The slot a code named from the "New Code" row takes: the lowest one with no lines that no row
 // of the list shows yet (a named code keeps its slot before its lines are set), or NO_CODE_SLOT.
 int FindEmptyCode(const CheatDBData& CheatDB, const std::set<int>& listed);
-
-// "Import Codes...": the codes of the cheat file at path that can run here join CheatDB in free
-// slots (none of listed, the slots the page shows), all of them or none. The database takes
-// system when it holds no code yet; one that holds codes must be of that system. form empty:
-// the file's text tells it. game picks one game of a file holding several (mupen64plus). Returns
-// the codes imported, or 0 after a message; report lists what was passed over and why.
-struct ImportReport {
-    CheatFileForm form = CheatFileForm::RetroArch;
-    int imported = 0;
-    std::vector<CodeRefusal> skipped;
-};
-int ImportCodes(UserDialogs& dialogs, CheatDBData& CheatDB, std::uint8_t& CheatDbChanged,
-                std::uint32_t system, const std::string& path, std::optional<CheatFileForm> form,
-                std::string_view game, const std::set<int>& listed, ImportReport& report);
-
-// "Export Codes...": CheatDB's codes (the ticked ones when tickedOnly) written to path in the
-// form; rom is the game's ROM file, which a mupen64plus file is named by. Returns the codes
-// written, or 0 after a message (then no file was written); report lists the codes refused.
-struct ExportReport {
-    int written = 0;
-    std::vector<CodeRefusal> refused;
-};
-int ExportCodes(UserDialogs& dialogs, const CheatDBData& CheatDB, CheatFileForm form,
-                bool tickedOnly, const std::string& path, const std::string& rom,
-                ExportReport& report);
-
-// "Imported 3 codes from F (RetroArch .cht)." and the codes passed over, one a line.
-std::string ImportReportText(const ImportReport& report, const std::string& path);
-std::string ExportReportText(const ExportReport& report, CheatFileForm form,
-                             const std::string& path);

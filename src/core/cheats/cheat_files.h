@@ -2,17 +2,20 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/cheats/cheat_db.h"
 #include "core/cheats/code_text.h"
+#include "core/platform/user_dialogs.h"
 
 // The cheat files emulators read: RetroArch's .cht, mupen64plus's cheat file (mupencheat.txt),
 // PCSX-R's cheat file and mGBA's .cheats. Codes come in only when their lines pass the "Set
 // Code" rules of the database's system and act here as the emulator would run them; codes go out
-// only in the lines the target emulator runs the same way. A code is whole or not at all.
+// only in the lines the target emulator runs the same way. A code is whole or not at all. Each
+// form is a file of files/ and a row of the table in files/cheat_file_forms.cpp.
 
 enum class CheatFileForm { RetroArch, Mupen64Plus, Pcsxr, Mgba };
 
@@ -73,3 +76,33 @@ struct CheatFileWrite {
 // Why the lines would not act here as written (a type this program's engine for the system
 // passes over), or empty.
 std::string LinesIdleHere(std::uint32_t system, const CodeLines& lines);
+
+// "Import Codes...": the codes of the cheat file at path that can run here join CheatDB in free
+// slots (none of listed, the slots the page shows), all of them or none. The database takes
+// system when it holds no code yet; one that holds codes must be of that system. form empty:
+// the file's text tells it. game picks one game of a file holding several (mupen64plus). Returns
+// the codes imported, or 0 after a message; report lists what was passed over and why.
+struct ImportReport {
+    CheatFileForm form = CheatFileForm::RetroArch;
+    int imported = 0;
+    std::vector<CodeRefusal> skipped;
+};
+int ImportCodes(UserDialogs& dialogs, CheatDBData& CheatDB, std::uint8_t& CheatDbChanged,
+                std::uint32_t system, const std::string& path, std::optional<CheatFileForm> form,
+                std::string_view game, const std::set<int>& listed, ImportReport& report);
+
+// "Export Codes...": CheatDB's codes (the ticked ones when tickedOnly) written to path in the
+// form; rom is the game's ROM file, which a mupen64plus file is named by. Returns the codes
+// written, or 0 after a message (then no file was written); report lists the codes refused.
+struct ExportReport {
+    int written = 0;
+    std::vector<CodeRefusal> refused;
+};
+int ExportCodes(UserDialogs& dialogs, const CheatDBData& CheatDB, CheatFileForm form,
+                bool tickedOnly, const std::string& path, const std::string& rom,
+                ExportReport& report);
+
+// "Imported 3 codes from F (RetroArch .cht)." and the codes passed over, one a line.
+std::string ImportReportText(const ImportReport& report, const std::string& path);
+std::string ExportReportText(const ExportReport& report, CheatFileForm form,
+                             const std::string& path);

@@ -12,6 +12,7 @@
 #include "core/base/fixed_text.h"
 #include "core/cheats/cheat_db_commands.h"
 #include "core/cheats/cheat_engine.h"
+#include "core/cheats/cheat_files.h"
 #include "core/cheats/code_text.h"
 #include "core/platform/user_dialogs.h"
 #include "core/settings/systems.h"

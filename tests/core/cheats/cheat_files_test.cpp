@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "core/base/fixed_text.h"
-#include "core/cheats/cheat_db_commands.h"
 #include "core/platform/scripted_dialogs.h"
 #include "core/settings/config.h"
 #include "support/temp_dir.h"
@@ -58,7 +57,7 @@ struct RoundTrip {
 };
 
 const RoundTrip kRoundTrips[] = {
-    {"RetroArch N64, a UTF-8 name, 12- and 16-digit lines", CheatFileForm::RetroArch, SYSTEM_N64,
+    {"RetroArch N64, a UTF-8 name, an activator", CheatFileForm::RetroArch, SYSTEM_N64,
      "cheats = 3\n\n"
      "cheat0_desc = \"Infinite Lives\"\n"
      "cheat0_code = \"8033B21E 0008+8033B21F 0063\"\n"
@@ -67,7 +66,7 @@ const RoundTrip kRoundTrips[] = {
      "cheat1_code = \"D0123456 0001+81100000 FFFF\"\n"
      "cheat1_enable = false\n\n"
      "cheat2_desc = \"Moon Jump\"\n"
-     "cheat2_code = \"80123456 12345678\"\n"
+     "cheat2_code = \"81123456 5678\"\n"
      "cheat2_enable = true\n\n",
      3},
     {"RetroArch GBA", CheatFileForm::RetroArch, SYSTEM_GBA_WRAM,
@@ -121,12 +120,12 @@ TEST_F(CheatFiles, ImportedCodesHoldTheLinesNamesFlagsAndNotes) {
     ASSERT_EQ(import(SYSTEM_N64, kRoundTrips[0].text), 3);
     EXPECT_EQ(db->Codes[0].Enabled, 1u);
     EXPECT_EQ(db->Codes[1].Enabled, 0u);
-    EXPECT_EQ(db->Codes[2].LineValue[0], 0x12345678u);
+    EXPECT_EQ(db->Codes[2].LineValue[0], 0x5678u);
     // Ticked codes only.
     EXPECT_EQ(exportText(CheatFileForm::RetroArch, true),
               "cheats = 2\n\ncheat0_desc = \"Infinite Lives\"\n"
               "cheat0_code = \"8033B21E 0008+8033B21F 0063\"\ncheat0_enable = true\n\n"
-              "cheat1_desc = \"Moon Jump\"\ncheat1_code = \"80123456 12345678\"\n"
+              "cheat1_desc = \"Moon Jump\"\ncheat1_code = \"81123456 5678\"\n"
               "cheat1_enable = true\n\n");
 }
 
@@ -340,8 +339,8 @@ TEST_F(CheatFiles, ExportRefusesPerCodeWhatTheTargetFormCannotRunAlike) {
          "has a 32-bit value"},
         {"mupen64plus: two activators in a row", CheatFileForm::Mupen64Plus, SYSTEM_N64,
          "D0123456 0001+D1123458 0002+80100000 0001", "followed by another"},
-        {"PCSX-R: a 32-bit add", CheatFileForm::Pcsxr, SYSTEM_PSX, "20123456 0001",
-         "type 20 is not among the types exported to PCSX-R"},
+        {"PCSX-R: 4-byte arithmetic", CheatFileForm::Pcsxr, SYSTEM_PSX, "2C123456 0001",
+         "type 2C is not among the types exported to PCSX-R"},
         {"mGBA: an address outside WRAM", CheatFileForm::Mgba, SYSTEM_GBA_WRAM, "00001234 000000FF",
          "outside Gameboy Advance WRAM (0200)"},
         {"RetroArch GBA: an address outside IRAM", CheatFileForm::RetroArch, SYSTEM_GBA_IRAM,

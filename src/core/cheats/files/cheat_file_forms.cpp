@@ -1,0 +1,69 @@
+#include "core/cheats/files/cheat_file_forms.h"
+
+#include <algorithm>
+
+#include "core/cheats/files/mgba.h"
+#include "core/cheats/files/mupen64plus.h"
+#include "core/cheats/files/pcsxr.h"
+#include "core/cheats/files/retroarch.h"
+#include "core/settings/config.h"
+
+namespace {
+
+constexpr std::uint32_t kN64[] = {SYSTEM_N64};
+constexpr std::uint32_t kPsx[] = {SYSTEM_PSX};
+constexpr std::uint32_t kGba[] = {SYSTEM_GBA_WRAM, SYSTEM_GBA_IRAM};
+
+// No systems listed: a .cht holds every system's codes. Detection tries the rows in order:
+// RetroArch and mupen64plus files say so in their first line, and a PCSX-R file may hold the '#'
+// lines an mGBA file names its codes by.
+constexpr CheatFileFormEntry kForms[] = {
+    {CheatFileForm::RetroArch, "RetroArch .cht", {}, &kRetroArchText, &kRetroArchRules},
+    {CheatFileForm::Mupen64Plus, "mupen64plus cheat file", kN64, &kMupen64PlusText,
+     &kMupen64PlusRules},
+    {CheatFileForm::Pcsxr, "PCSX-R cheat file", kPsx, &kPcsxrText, &kPcsxrRules},
+    {CheatFileForm::Mgba, "mGBA .cheats", kGba, &kMgbaText, &kMgbaRules},
+};
+
+bool Lists(const CheatFileFormEntry& entry, std::uint32_t system) {
+    return std::find(entry.systems.begin(), entry.systems.end(), system) != entry.systems.end();
+}
+
+}  // namespace
+
+const CheatFileFormEntry* FindCheatFileForm(CheatFileForm form) {
+    for (const CheatFileFormEntry& entry : kForms) {
+        if (entry.form == form) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+const CheatFileFormEntry* ConsoleForm(std::uint32_t system) {
+    for (const CheatFileFormEntry& entry : kForms) {
+        if (Lists(entry, system)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+const char* CheatFileFormName(CheatFileForm form) {
+    const CheatFileFormEntry* entry = FindCheatFileForm(form);
+    return entry ? entry->name : "";
+}
+
+std::optional<CheatFileForm> DetectCheatFileForm(std::string_view text) {
+    for (const CheatFileFormEntry& entry : kForms) {
+        if (entry.text->looksLike(text)) {
+            return entry.form;
+        }
+    }
+    return std::nullopt;
+}
+
+bool CheatFileFormHolds(CheatFileForm form, std::uint32_t system) {
+    const CheatFileFormEntry* entry = FindCheatFileForm(form);
+    return entry && (entry->systems.empty() || Lists(*entry, system));
+}
