@@ -75,22 +75,12 @@ int CmdCheats(Session& s, const Args& args) {
 namespace {
 
 bool FindForm(const std::string& typed, CheatFileForm& form) {
-    const std::pair<const char*, CheatFileForm> forms[] = {
-        {"retroarch", CheatFileForm::RetroArch},
-        {"mupen64plus", CheatFileForm::Mupen64Plus},
-        {"pcsxr", CheatFileForm::Pcsxr},
-        {"mgba", CheatFileForm::Mgba},
-    };
-    for (const auto& [name, f] : forms) {
-        if (Lower(typed) == name) {
-            form = f;
-            return true;
-        }
+    const std::optional<CheatFileForm> found = CheatFileFormByShortName(typed);
+    if (found) {
+        form = *found;
     }
-    return false;
+    return found.has_value();
 }
-
-constexpr const char* kForms = "retroarch, mupen64plus, pcsxr, mgba";
 
 }  // namespace
 
@@ -105,8 +95,8 @@ int CmdCheatsImport(Session& s, const Args& args) {
     if (args.has("--form")) {
         CheatFileForm f{};
         if (!FindForm(args.get("--form"), f))
-            return Usage("--form takes " + std::string(kForms) + ", not \"" + args.get("--form") +
-                         "\"");
+            return Usage("--form takes " + CheatFileFormShortNames() + ", not \"" +
+                         args.get("--form") + "\"");
         form = f;
     }
     const std::string& file = args.positional[0];
@@ -129,7 +119,7 @@ int CmdCheatsImport(Session& s, const Args& args) {
 int CmdCheatsExport(Session& s, const Args& args) {
     CheatFileForm form = CheatFileForm::RetroArch;
     if (args.has("--form") && !FindForm(args.get("--form"), form))
-        return Usage("--form takes " + std::string(kForms) + ", not \"" + args.get("--form") +
+        return Usage("--form takes " + CheatFileFormShortNames() + ", not \"" + args.get("--form") +
                      "\"");
     if (form != CheatFileForm::Mupen64Plus && args.has("--rom"))
         return Usage("--rom goes with --form mupen64plus only");

@@ -1,9 +1,9 @@
-// A console's codes here, whatever file they travel in: the system's name, and the lines this
-// program's engine for it passes over.
+// A console's codes here, whatever file they travel in: the lines this program's engine for it
+// passes over.
 #include "core/cheats/cheat_files.h"
 
 #include "core/cheats/files/line_rules.h"
-#include "core/settings/config.h"
+#include "core/settings/systems.h"
 
 namespace {
 
@@ -15,37 +15,19 @@ int DataLines(std::uint32_t words) {
 
 }  // namespace
 
-std::string CheatSystemName(std::uint32_t system) {
-    switch (system) {
-        case SYSTEM_PC:
-            return "PC";
-        case SYSTEM_N64:
-            return "Nintendo 64";
-        case SYSTEM_PSX:
-            return "Playstation";
-        case SYSTEM_PS2:
-            return "Playstation 2";
-        case SYSTEM_GBA_WRAM:
-            return "Gameboy Advance WRAM (0200)";
-        case SYSTEM_GBA_IRAM:
-            return "Gameboy Advance IRAM (0300)";
-        case SYSTEM_NDS:
-            return "Gameboy DS";
-        default:
-            return "system " + std::to_string(system);
-    }
-}
-
 std::string LinesIdleHere(std::uint32_t system, const CodeLines& lines) {
+    const SystemInfo* console = FindSystemInfo(system);
+    if (console == nullptr) {
+        return {};
+    }
     for (int i = 0; i < lines.NumLines; ++i) {
         const std::uint32_t t = lines.LineType[i];
         const std::uint32_t a = lines.LineAddress[i];
         const std::uint32_t v = lines.LineValue[i];
         bool runs = false;
         int operands = 0;  // lines after this one that are its data, not codes
-        switch (system) {
-            case SYSTEM_N64:
-            case SYSTEM_PSX: {
+        switch (console->Engine) {
+            case CodeEngine::N64: {
                 const std::uint32_t hi = t >> 4, lo = t & 7;
                 runs = (hi <= 2 && (t & 0xF) <= 0xC && lo <= 4) || t == 0x30 ||
                        ((hi == 8 || hi == 0xA) && lo <= 2) || t == 0x50 || t == 0x58 || t == 0x60 ||
@@ -56,8 +38,7 @@ std::string LinesIdleHere(std::uint32_t system, const CodeLines& lines) {
                                                       : 0;
                 break;
             }
-            case SYSTEM_PC:
-            case SYSTEM_PS2:
+            case CodeEngine::Ps2:
                 runs = t <= 7 || t == 0xD || t == 0xE;
                 if (t == 3) {
                     const std::uint32_t n = a >> 20;
@@ -68,19 +49,18 @@ std::string LinesIdleHere(std::uint32_t system, const CodeLines& lines) {
                     operands = DataLines(v);
                 }
                 break;
-            case SYSTEM_GBA_WRAM:
-            case SYSTEM_GBA_IRAM:
+            case CodeEngine::Gba:
                 runs = t <= 2 || t == 0xD || t == 0xE;
                 break;
-            case SYSTEM_NDS:
+            case CodeEngine::Nds:
                 runs = t <= 2 || t == 6 || t == 0xD;
                 operands = t == 6 ? 1 : 0;
                 break;
         }
         if (!runs) {
-            const int digits = (system == SYSTEM_N64 || system == SYSTEM_PSX) ? 2 : 1;
-            return "line " + std::to_string(i + 1) + ": type " + TypeText(t, digits) +
-                   " does nothing in this program's " + CheatSystemName(system) + " codes";
+            return "line " + std::to_string(i + 1) + ": type " +
+                   TypeText(t, CodeTypeDigits(system)) + " does nothing in this program's " +
+                   CodeTypeName(system) + " codes";
         }
         i += operands;
     }

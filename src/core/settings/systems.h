@@ -60,6 +60,12 @@ constexpr const SystemInfo* FindSystemInfo(std::uint32_t id) {
     return nullptr;
 }
 
+// Digits of a code line's type: two in N64 and PS1 codes, one elsewhere.
+constexpr int CodeTypeDigits(std::uint32_t id) {
+    const SystemInfo* s = FindSystemInfo(id);
+    return s != nullptr && s->Notation == CodeNotation::N64 ? 2 : 1;
+}
+
 // The "Game System" caption, or "system N" for an unknown value.
 std::string SystemName(std::uint32_t id);
 // The "Code Type" caption, or "system N" for an unknown value.

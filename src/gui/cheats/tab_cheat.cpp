@@ -292,7 +292,7 @@ void CheatTab::ImportCodesFromFile() {
     // The codes' system is the user's choice, never read from the file: asked plainly.
     if (dialogs_.message("Import Codes",
                          "Import the codes of " + path + " as " +
-                             CheatSystemName(static_cast<std::uint32_t>(system)) + " codes?",
+                             CodeTypeName(static_cast<std::uint32_t>(system)) + " codes?",
                          MsgButtons::YesNo) != MsgAnswer::Yes) {
         return;
     }
@@ -327,13 +327,7 @@ void CheatTab::ExportCodesToFile() {
     (void)SetFieldText(CheatDB->GameName, GameNameText());
     CheatFileForm form = CheatFileForm::RetroArch;
     const std::uint32_t system = CheatDB->CodeSystem;
-    std::optional<CheatFileForm> own;
-    for (CheatFileForm f :
-         {CheatFileForm::Mupen64Plus, CheatFileForm::Pcsxr, CheatFileForm::Mgba}) {
-        if (CheatFileFormHolds(f, system)) {
-            own = f;
-        }
-    }
+    const std::optional<CheatFileForm> own = OwnCheatFileForm(system);
     if (own) {
         const MsgAnswer answer = dialogs_.message(
             "Export Codes",

@@ -6,6 +6,7 @@
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
 #include "core/cheats/cheat_files.h"
+#include "core/settings/systems.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ int ImportCodes(UserDialogs& dialogs, CheatDBData& CheatDB, std::uint8_t& CheatD
         holdsCodes = holdsCodes || code.NumLines != 0;
     }
     if (holdsCodes && CheatDB.CodeSystem != system) {
-        dialogs.error("The database holds " + CheatSystemName(CheatDB.CodeSystem) +
-                      " codes; codes imported as " + CheatSystemName(system) +
+        dialogs.error("The database holds " + CodeTypeName(CheatDB.CodeSystem) +
+                      " codes; codes imported as " + CodeTypeName(system) +
                       " cannot join them. Nothing was imported. (ImportCodes)");
         return 0;
     }
@@ -80,7 +81,7 @@ int ImportCodes(UserDialogs& dialogs, CheatDBData& CheatDB, std::uint8_t& CheatD
     }
     report.skipped = read.skipped;
     if (read.codes.empty()) {
-        dialogs.error("No code of " + path + " can run here as a " + CheatSystemName(system) +
+        dialogs.error("No code of " + path + " can run here as a " + CodeTypeName(system) +
                       " code:" + RefusalLines(read.skipped) + "\n(ImportCodes)");
         return 0;
     }

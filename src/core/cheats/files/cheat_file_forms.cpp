@@ -1,6 +1,7 @@
 #include "core/cheats/files/cheat_file_forms.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "core/cheats/files/mgba.h"
 #include "core/cheats/files/mupen64plus.h"
@@ -18,11 +19,16 @@ constexpr std::uint32_t kGba[] = {SYSTEM_GBA_WRAM, SYSTEM_GBA_IRAM};
 // RetroArch and mupen64plus files say so in their first line, and a PCSX-R file may hold the '#'
 // lines an mGBA file names its codes by.
 constexpr CheatFileFormEntry kForms[] = {
-    {CheatFileForm::RetroArch, "RetroArch .cht", {}, &kRetroArchText, &kRetroArchRules},
-    {CheatFileForm::Mupen64Plus, "mupen64plus cheat file", kN64, &kMupen64PlusText,
+    {CheatFileForm::RetroArch,
+     "RetroArch .cht",
+     "retroarch",
+     {},
+     &kRetroArchText,
+     &kRetroArchRules},
+    {CheatFileForm::Mupen64Plus, "mupen64plus cheat file", "mupen64plus", kN64, &kMupen64PlusText,
      &kMupen64PlusRules},
-    {CheatFileForm::Pcsxr, "PCSX-R cheat file", kPsx, &kPcsxrText, &kPcsxrRules},
-    {CheatFileForm::Mgba, "mGBA .cheats", kGba, &kMgbaText, &kMgbaRules},
+    {CheatFileForm::Pcsxr, "PCSX-R cheat file", "pcsxr", kPsx, &kPcsxrText, &kPcsxrRules},
+    {CheatFileForm::Mgba, "mGBA .cheats", "mgba", kGba, &kMgbaText, &kMgbaRules},
 };
 
 bool Lists(const CheatFileFormEntry& entry, std::uint32_t system) {
@@ -66,4 +72,30 @@ std::optional<CheatFileForm> DetectCheatFileForm(std::string_view text) {
 bool CheatFileFormHolds(CheatFileForm form, std::uint32_t system) {
     const CheatFileFormEntry* entry = FindCheatFileForm(form);
     return entry && (entry->systems.empty() || Lists(*entry, system));
+}
+
+std::optional<CheatFileForm> OwnCheatFileForm(std::uint32_t system) {
+    const CheatFileFormEntry* entry = ConsoleForm(system);
+    return entry ? std::optional(entry->form) : std::nullopt;
+}
+
+std::optional<CheatFileForm> CheatFileFormByShortName(std::string_view name) {
+    for (const CheatFileFormEntry& entry : kForms) {
+        const std::string_view shortName = entry.shortName;
+        if (name.size() == shortName.size() &&
+            std::equal(name.begin(), name.end(), shortName.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            })) {
+            return entry.form;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string CheatFileFormShortNames() {
+    std::string names;
+    for (const CheatFileFormEntry& entry : kForms) {
+        names += std::string(names.empty() ? "" : ", ") + entry.shortName;
+    }
+    return names;
 }

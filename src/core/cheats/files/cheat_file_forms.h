@@ -32,7 +32,8 @@ struct CheatFileRules {
 // A row of the table of forms; each form's file gives its text and rules.
 struct CheatFileFormEntry {
     CheatFileForm form;
-    const char* name;  // for messages
+    const char* name;       // for messages
+    const char* shortName;  // trawler-cli's
     // The systems whose codes it holds; none listed: every system's.
     std::span<const std::uint32_t> systems;
     const CheatFileText* text;

@@ -1,7 +1,7 @@
 #include "core/cheats/files/line_rules.h"
 
 #include "core/base/values.h"
-#include "core/settings/config.h"
+#include "core/settings/systems.h"
 
 std::string TypeText(std::uint32_t type, int digits) {
     return HexText(type, static_cast<std::uint32_t>(digits));
@@ -10,7 +10,7 @@ std::string TypeText(std::uint32_t type, int digits) {
 namespace {
 
 bool IsActivator(std::uint32_t system, std::uint32_t type) {
-    if (system == SYSTEM_N64 || system == SYSTEM_PSX) {
+    if (CodeTypeDigits(system) == 2) {
         return (type >> 4) == 0xD || (type >> 4) == 0xE;
     }
     return type == 0xD;

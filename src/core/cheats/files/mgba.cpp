@@ -3,17 +3,18 @@
 #include "core/base/values.h"
 #include "core/cheats/files/file_text.h"
 #include "core/cheats/files/line_rules.h"
-#include "core/settings/config.h"
+#include "core/hook/ram_address.h"
+#include "core/settings/systems.h"
 
 namespace {
 
 std::string GbaRegion(std::uint32_t system, std::uint32_t address, int line) {
-    const std::uint32_t region = system == SYSTEM_GBA_IRAM ? 3 : 2;
+    const std::uint32_t region = GetSystemAddressMask(system, 4) >> 24;
     if ((address >> 24) == region) {
         return {};
     }
     return "line " + std::to_string(line + 1) + " addresses " + HexText(address, 7) + ", outside " +
-           CheatSystemName(system) + " (0" + std::to_string(region) +
+           CodeTypeName(system) + " (0" + std::to_string(region) +
            "xxxxxx): an emulator would write elsewhere";
 }
 

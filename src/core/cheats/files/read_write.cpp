@@ -5,6 +5,7 @@
 #include "core/base/fixed_text.h"
 #include "core/cheats/files/cheat_file_forms.h"
 #include "core/cheats/files/file_text.h"
+#include "core/settings/systems.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ std::string TextsFit(const std::vector<RawCode>& raw) {
 }
 
 std::string HoldsNo(CheatFileForm form, std::uint32_t system) {
-    return std::string("a ") + CheatFileFormName(form) + " holds no " + CheatSystemName(system) +
+    return std::string("a ") + CheatFileFormName(form) + " holds no " + CodeTypeName(system) +
            " codes";
 }
 
