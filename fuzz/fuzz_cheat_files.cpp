@@ -17,8 +17,7 @@ constexpr CheatFileForm kForms[] = {CheatFileForm::RetroArch, CheatFileForm::Mup
 bool Same(const TravellingCode& a, const TravellingCode& b) {
     return a.name == b.name && a.enabled == b.enabled && a.lines.NumLines == b.lines.NumLines &&
            std::memcmp(a.lines.LineType, b.lines.LineType, sizeof a.lines.LineType) == 0 &&
-           std::memcmp(a.lines.LineAddress, b.lines.LineAddress, sizeof a.lines.LineAddress) ==
-               0 &&
+           std::memcmp(a.lines.LineAddress, b.lines.LineAddress, sizeof a.lines.LineAddress) == 0 &&
            std::memcmp(a.lines.LineValue, b.lines.LineValue, sizeof a.lines.LineValue) == 0;
 }
 
