@@ -121,7 +121,7 @@ int CmdCheatsExport(Session& s, const Args& args) {
     if (args.has("--form") && !FindForm(args.get("--form"), form))
         return Usage("--form takes " + CheatFileFormShortNames() + ", not \"" + args.get("--form") +
                      "\"");
-    if (form != CheatFileForm::Mupen64Plus && args.has("--rom"))
+    if (!CheatFileFormNeedsRom(form) && args.has("--rom"))
         return Usage("--rom goes with --form mupen64plus only");
     const std::string& dbFile = args.positional[0];
     const std::string& file = args.positional[1];

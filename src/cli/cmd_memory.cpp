@@ -21,10 +21,6 @@ struct Where {
     std::uint64_t console = 0;  // as the console names it, for messages
 };
 
-bool WholeProcess(const Preset& p) {
-    return p.FullProcess == 1 && p.GameSystem != SYSTEM_NDS;
-}
-
 // ADDR: hexadecimal, the console's own address or an offset into its RAM; in a whole-process
 // preset a process address. Returns kOk, or the exit status after a message.
 int ParseAddress(const Preset& p, const std::string& text, std::uint32_t size, Where& w) {
@@ -33,7 +29,7 @@ int ParseAddress(const Preset& p, const std::string& text, std::uint32_t size, W
         return Usage("\"" + text + "\" is no address (hexadecimal, with or without 0x, up to " +
                      AddressText(HIGHEST_APP_ADDRESS) + ")");
     }
-    if (WholeProcess(p)) {
+    if (ReadsWholeProcess(p)) {
         w = {a, a};
         return kOk;
     }
@@ -55,7 +51,7 @@ int AccessFailed(Session& s, const char* verb, std::uint32_t size, const Where& 
     std::uint64_t base = 0;
     std::string where;
     if (s.ram->RamBase(base)) {
-        const std::uint64_t at = WholeProcess(s.preset())
+        const std::uint64_t at = ReadsWholeProcess(s.preset())
                                      ? w.offset
                                      : base + FlipAddress(w.offset, size, s.preset().ByteOrder);
         where = at == w.console ? "" : " (process address 0x" + AddressText(at) + ")";

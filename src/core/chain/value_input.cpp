@@ -64,12 +64,16 @@ int ExEditLimit(std::uint32_t flag, std::uint32_t size) {
 
 std::string ReadSearchTexts(const SearchTexts& texts, std::uint32_t inputType,
                             SearchChoices& choices) {
+    // A box left empty stands for 0, as the window has always read it.
+    auto box = [](const std::string& text) -> std::string_view {
+        return text.empty() ? std::string_view("0") : std::string_view(text);
+    };
     bool isSigned = false;
     for (const SearchTexts::Row& row : texts.Ticked) {
         isSigned = isSigned || row.Flag == EXS_SIGNED;
     }
     if (choices.Type == SEARCH_KNOWN_WILDCARDS) {
-        const WildcardRead read = ReadWildcardText(texts.Value1, choices.Size);
+        const WildcardRead read = ReadWildcardText(box(texts.Value1), choices.Size);
         if (!read.ok()) {
             return read.Problem;
         }
@@ -85,7 +89,7 @@ std::string ReadSearchTexts(const SearchTexts& texts, std::uint32_t inputType,
         std::uint64_t* into[] = {&choices.Value1, &choices.Value2};
         const std::string* boxes[] = {&texts.Value1, &texts.Value2};
         for (int i = 0; i < values; ++i) {
-            const ValueRead read = ReadValueText(*boxes[i], format);
+            const ValueRead read = ReadValueText(box(*boxes[i]), format);
             if (!read.ok()) {
                 return read.Problem;
             }

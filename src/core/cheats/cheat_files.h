@@ -25,6 +25,8 @@ const char* CheatFileFormName(CheatFileForm form);
 std::optional<CheatFileForm> DetectCheatFileForm(std::string_view text);
 // Whether the form can hold codes of the system: the emulators' own files hold their console's.
 bool CheatFileFormHolds(CheatFileForm form, std::uint32_t system);
+// Whether a file of the form names its game by the ROM's header (a mupen64plus file).
+bool CheatFileFormNeedsRom(CheatFileForm form);
 // The form of the emulator that runs only the system's codes (mupen64plus for the N64), if any.
 std::optional<CheatFileForm> OwnCheatFileForm(std::uint32_t system);
 // The form trawler-cli names so ("retroarch", ignoring case), and the names it takes.

@@ -37,7 +37,7 @@ bool RamAccess::RamBase(std::uint64_t& base) {
         base = FindNDSRAM();
         return base != 0;
     }
-    if (p.FullProcess == 1 && p.GameSystem != SYSTEM_NDS) {
+    if (ReadsWholeProcess(p)) {
         base = 0;
         return true;
     }
@@ -93,8 +93,7 @@ bool RamAccess::Translate(std::uint64_t address, std::uint32_t size, std::uint32
     }
     const Preset& p = session_.CurrPreset;
     // Nothing reaches the emulator's own memory around a RAM window.
-    const bool window = p.FullProcess != 1 || p.GameSystem == SYSTEM_NDS;
-    if (window && address + size > std::uint64_t{p.RamSize} + 1) {
+    if (!ReadsWholeProcess(p) && address + size > std::uint64_t{p.RamSize} + 1) {
         return false;
     }
     std::uint64_t base = 0;

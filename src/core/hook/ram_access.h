@@ -10,6 +10,12 @@
 
 constexpr std::uint32_t NDS_MARKER = 0xE7FFDEFF;
 
+// Whether the preset reads the whole process by its own addresses; a DS preset keeps a RAM
+// window even in full-process mode, found by its marker.
+inline bool ReadsWholeProcess(const Preset& p) {
+    return p.FullProcess == 1 && p.GameSystem != SYSTEM_NDS;
+}
+
 // Reads and writes of the emulated RAM by offset. The RAM base is found again on every call, so
 // a pointer preset follows the emulator when it moves its RAM.
 class RamAccess : public RamIO {

@@ -358,7 +358,7 @@ void CheatTab::ExportCodesToFile() {
         tickedOnly = answer == MsgAnswer::Yes;
     }
     std::string rom;
-    if (form == CheatFileForm::Mupen64Plus &&
+    if (CheatFileFormNeedsRom(form) &&
         (dialogs_.message("Export Codes",
                           "A mupen64plus cheat file names its game by the ROM's header: choose "
                           "the game's ROM file next.",

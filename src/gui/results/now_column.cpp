@@ -3,6 +3,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "core/hook/ram_access.h"
 #include "core/results/now_values.h"
 #include "gui/app_state.h"
 
@@ -25,8 +26,7 @@ void NowColumn::Refresh() {
     if (page_.empty() || column >= list_->columnCount() || !state_.Ram) {
         return;
     }
-    const Preset& p = state_.Settings.CurrPreset;
-    const bool byAddress = p.FullProcess == 1 && p.GameSystem != SYSTEM_NDS;
+    const bool byAddress = ReadsWholeProcess(state_.Settings.CurrPreset);
     const std::uint32_t size = results_.ValueSize();
     const std::vector<std::optional<std::uint64_t>> now =
         ReadNowValues(*state_.Ram, page_, byAddress, size, results_.ByteOrder());

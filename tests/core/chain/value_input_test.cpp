@@ -28,6 +28,8 @@ TEST(ValueInput, BoxesReadInTheBaseTheyAreTypedIn) {
         {SEARCH_KNOWN_WILDCARDS, kDecimal, "*9", false, 0x09, ~std::uint64_t{0xF0}, ""},
         {SEARCH_IN_RANGE, kHex, "10", false, 0x10, 0x20, ""},
         {SEARCH_EQUAL, kDecimal, "not read", false, 0, 0, ""},
+        {SEARCH_KNOWN, kDecimal, "", false, 0, 0, ""},  // an empty box: 0
+        {SEARCH_KNOWN_WILDCARDS, kHex, "", false, 0, ~std::uint64_t{0}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value1);

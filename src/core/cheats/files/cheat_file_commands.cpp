@@ -123,7 +123,7 @@ int ExportCodes(UserDialogs& dialogs, const CheatDBData& CheatDB, CheatFileForm 
                 ExportReport& report) {
     report = {};
     N64RomId id;
-    if (form == CheatFileForm::Mupen64Plus) {
+    if (CheatFileFormNeedsRom(form)) {
         if (rom.empty()) {
             dialogs.error(
                 "A mupen64plus cheat file names its game by the ROM's header: give the "

@@ -74,6 +74,11 @@ bool CheatFileFormHolds(CheatFileForm form, std::uint32_t system) {
     return entry && (entry->systems.empty() || Lists(*entry, system));
 }
 
+bool CheatFileFormNeedsRom(CheatFileForm form) {
+    const CheatFileFormEntry* entry = FindCheatFileForm(form);
+    return entry && entry->text->needsRom;
+}
+
 std::optional<CheatFileForm> OwnCheatFileForm(std::uint32_t system) {
     const CheatFileFormEntry* entry = ConsoleForm(system);
     return entry ? std::optional(entry->form) : std::nullopt;
