@@ -119,8 +119,10 @@ int SearchChain::Fail(const std::string& text) {
 
 bool SearchChain::ReadValues(const SearchChoices& c) {
     const TypeChoice& type = SearchTypeRow(c.Type);
-    if (type.ComparesEarlier && (Search_.Number == 1 || Search_.CompareTo == 0)) {
-        Fail("You can't compare without an initial dump, asshole.");
+    const std::string_view refusal =
+        CompareRefusal(c.Type, Search_.Number == 1 ? 0 : Search_.CompareTo);
+    if (!refusal.empty()) {
+        Fail(std::string(refusal));
         return false;
     }
     if (type.Values != 0) {

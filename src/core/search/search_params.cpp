@@ -42,6 +42,13 @@ const TypeChoice& SearchTypeRow(std::uint32_t type) {
     return kNone;
 }
 
+std::string_view CompareRefusal(std::uint32_t type, std::uint32_t compareTo) {
+    if (SearchTypeRow(type).ComparesEarlier && compareTo == 0) {
+        return "You can't compare without an initial dump, asshole.";
+    }
+    return {};
+}
+
 const ExOptionRow* FindExOption(std::uint32_t flag) {
     for (const ExOptionRow& row : kExOptions) {
         if (row.Flag == flag) {

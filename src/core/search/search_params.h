@@ -122,6 +122,8 @@ inline constexpr std::array<TypeChoice, 25> kSearchTypes{{
 
 // The row of a type; a type no row has takes no values.
 const TypeChoice& SearchTypeRow(std::uint32_t type);
+// Why a step of the type cannot compare with step compareTo (0: none, a new chain), or empty.
+std::string_view CompareRefusal(std::uint32_t type, std::uint32_t compareTo);
 
 // Which value columns an extended option takes: none, one, or a low and a high value.
 enum class ExValues { None, One, Two };

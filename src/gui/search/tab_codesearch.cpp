@@ -47,8 +47,6 @@ class ValueBoxFilter : public QValidator {
     qsizetype previous_ = 0;
 };
 
-constexpr const char* kNoInitialDump = "You can't compare without an initial dump, asshole.";
-
 }  // namespace
 
 CodeSearchTab::CodeSearchTab(AppState& state, UserDialogs& dialogs, QWidget* parent)
@@ -295,8 +293,9 @@ void CodeSearchTab::onTypeChanged() {
         value2_->hide();
         compareTo_->setCurrentIndex(0);
     } else if (SearchTypeRow(Search.Type).ComparesEarlier) {
-        if (Search.CompareTo == 0) {
-            dialogs_.error(kNoInitialDump);
+        if (const std::string_view refusal = CompareRefusal(Search.Type, Search.CompareTo);
+            !refusal.empty()) {
+            dialogs_.error(refusal);
             return;
         }
         value1_->hide();
@@ -430,7 +429,9 @@ void CodeSearchTab::onSearch() {
     const Preset& preset = state_.Settings.CurrPreset;
     // Not asked for a step the chain refuses before it takes a dump.
     const bool refused =
-        SearchTypeRow(choices.Type).ComparesEarlier && compareTo_->currentIndex() <= 0;
+        !CompareRefusal(choices.Type,
+                        static_cast<std::uint32_t>(std::max(0, compareTo_->currentIndex())))
+             .empty();
     if (preset.HookType != HOOK_PROCESS && !refused) {
         // A file hook's dump is chosen by the user, here on the window's own thread.
         runner_->dialogs().files.push_back(dialogs_.openFile());
