@@ -28,6 +28,8 @@ namespace {
 
 // Lets a value box take only what the chosen type and input type allow, typed or pasted alike;
 // taking characters away is always allowed, so a text left from another type can be cleared.
+// The allowed text holds the length limit too: the box's own limit would cut a long paste short
+// and search what is left instead of refusing it.
 class ValueBoxFilter : public QValidator {
   public:
     ValueBoxFilter(QLineEdit* box, std::function<bool(const QString&)> allowed)
@@ -116,7 +118,8 @@ void CodeSearchTab::buildControls() {
         FitText(e, QStringLiteral("DDDDDDDDDDDDDDDD"));
         e->setValidator(new ValueBoxFilter(e, [this](const QString& text) {
             // The type is read from the list as it stands, as each keystroke sees it.
-            return ValueTextAllowed(text.toStdString(),
+            return text.size() <= valueLimit_ &&
+                   ValueTextAllowed(text.toStdString(),
                                     static_cast<std::uint32_t>(ComboSelData(types_)),
                                     state_.Settings.InputType);
         }));
@@ -278,9 +281,7 @@ std::uint32_t CodeSearchTab::exFlag(int row) const {
 
 void CodeSearchTab::onSizeChanged() {
     Search.Size = static_cast<std::uint32_t>(ComboSelData(sizes_, 1));
-    const int limit = ValueBoxLimit(Search.Type, state_.Settings.InputType, Search.Size);
-    value1_->setMaxLength(limit);
-    value2_->setMaxLength(limit);
+    valueLimit_ = ValueBoxLimit(Search.Type, state_.Settings.InputType, Search.Size);
 }
 
 void CodeSearchTab::onTypeChanged() {

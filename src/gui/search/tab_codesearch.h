@@ -105,6 +105,7 @@ class CodeSearchTab : public QWidget {
     QComboBox* types_ = nullptr;
     QLineEdit* value1_ = nullptr;
     QLineEdit* value2_ = nullptr;
+    int valueLimit_ = 0;  // characters a value box takes, set with the size or type chosen
     QTableWidget* exList_ = nullptr;
     CellEditor* exEditor_ = nullptr;
     QLabel* counter_ = nullptr;

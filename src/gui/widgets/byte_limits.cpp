@@ -37,7 +37,8 @@ QString FittingStart(const QString& text, int bytes) {
 }  // namespace
 
 void LimitBytes(QLineEdit* box, int bytes) {
-    box->setMaxLength(bytes);  // never more characters than bytes
+    // The validator alone: the box's own length limit would cut a long paste to what fits
+    // instead of refusing it.
     box->setValidator(new ByteValidator(bytes, box));
 }
 

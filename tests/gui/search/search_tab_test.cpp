@@ -749,6 +749,22 @@ class SearchTabTest : public QObject {
              8},
             {dec, "Known Value", "8-Bit (1 Byte)", "*1", "1", 31},
         };
+        // What a paste over the whole text leaves in the box; the text is then put back.
+        auto afterPaste = [](QLineEdit* box, const QString& pasted) {
+            const QString before = box->text();
+            box->selectAll();
+            QApplication::clipboard()->setText(pasted);
+            box->paste();
+            const QString after = box->text();
+            box->setText(before);
+            return after;
+        };
+        // Takes limit characters, and refuses one more whole: the text stays as it was.
+        auto limitIs = [&](QLineEdit* box, int limit) {
+            const QString fits(limit, QLatin1Char('1'));
+            const QString over(limit + 1, QLatin1Char('1'));
+            return afterPaste(box, fits) == fits && afterPaste(box, over) == box->text();
+        };
         Gui g;
         for (const Case& c : cases) {
             g.menu(c.inputType);
@@ -756,7 +772,7 @@ class SearchTabTest : public QObject {
             QVERIFY(g.choose("SearchType", QString::fromLatin1(c.type)));
             g.type("Value1", c.typed);
             QCOMPARE(g.get<QLineEdit>("Value1")->text(), c.shown);
-            QCOMPARE(g.get<QLineEdit>("Value1")->maxLength(), c.limit);
+            QVERIFY2(limitIs(g.get<QLineEdit>("Value1"), c.limit), c.type);
         }
 
         // Pasting follows the same rule as typing.
@@ -775,9 +791,14 @@ class SearchTabTest : public QObject {
 
         // The limit waits for the next size or type choice.
         g.menu(hex);
-        QCOMPARE(box->maxLength(), 31);
+        QVERIFY(limitIs(box, 31));
         QVERIFY(g.choose("SearchSize", QStringLiteral("16-Bit (2 Bytes)")));
-        QCOMPARE(box->maxLength(), 4);
+        QVERIFY(limitIs(box, 4));
+
+        // A value too long for the size is refused, not searched as its first digits.
+        QVERIFY(g.choose("SearchSize", QStringLiteral("8-Bit (1 Byte)")));
+        g.type("Value1", QStringLiteral("7"));
+        QCOMPARE(afterPaste(box, QStringLiteral("100")), QStringLiteral("7"));
     }
 
     // A text that is no value of the chosen size is refused with the reason, and no step runs.

@@ -1,9 +1,13 @@
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
 
+#include "gui/widgets/byte_limits.h"
 #include "gui/widgets/combo_menu.h"
 #include "gui/widgets/list_view.h"
 #include "gui/widgets/qt_user_dialogs.h"
@@ -153,6 +157,25 @@ class WidgetsTest : public QObject {
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0][0].toInt(), 0);
         QCOMPARE(stored[0][2].toString(), QStringLiteral("new"));
+    }
+
+    // A paste beyond a box's bytes is refused whole, never cut to the part that fits.
+    void byteLimitedBoxesRefuseALongPaste() {
+        QLineEdit box;
+        LimitBytes(&box, 4);
+        box.setText(QStringLiteral("ab"));
+        const std::pair<QString, QString> pastes[] = {
+            {QStringLiteral("abcdef"), QStringLiteral("ab")},
+            {QString::fromUtf8("\u00e9\u00e9\u00e9"), QStringLiteral("ab")},  // 6 bytes
+            {QString::fromUtf8("\u00e9\u00e9"), QString::fromUtf8("\u00e9\u00e9")},
+            {QStringLiteral("wxyz"), QStringLiteral("wxyz")},
+        };
+        for (const auto& [pasted, shown] : pastes) {
+            QGuiApplication::clipboard()->setText(pasted);
+            box.selectAll();
+            box.paste();
+            QCOMPARE(box.text(), shown);
+        }
     }
 };
 
