@@ -254,11 +254,19 @@ void ActiveCodesPanel::onCodeDoubleClicked(int row, int column) {
         return;
     }
     // Two digits a byte, as the value box takes: no digit that the write would drop.
-    const std::uint32_t size = codes_.Rows()[static_cast<std::size_t>(row)].Size;
-    const int digits = column == CODE_VALUE ? static_cast<int>(2 * std::clamp(size, 1u, 8u)) : 1;
-    if (codeEditor_->Begin(row, column, digits)) {
-        InstallHexFilter(codeEditor_->box(), digits);
+    const ActiveCode& code = codes_.Rows()[static_cast<std::size_t>(row)];
+    const int digits =
+        column == CODE_VALUE ? static_cast<int>(2 * std::clamp(code.Size, 1u, 8u)) : 1;
+    if (!codeEditor_->Begin(row, column)) {
+        return;
     }
+    // The cell shows eight digits; the editor opens on the code's own, not on a cut of them.
+    QLineEdit* box = codeEditor_->box();
+    if (column == CODE_VALUE) {
+        box->setText(Hex(code.Value, digits));
+        box->selectAll();
+    }
+    InstallHexFilter(box, digits);
 }
 
 void ActiveCodesPanel::onCodeEdited(int row, int column, const QString& text) {
@@ -274,6 +282,10 @@ void ActiveCodesPanel::onCodeEdited(int row, int column, const QString& text) {
         return;
     }
     if (column == CODE_VALUE) {
+        if (number == code.Value) {
+            ShowCodes();  // unchanged: nothing new to write
+            return;
+        }
         code.Value = number;
     } else {
         if (number != 1 && number != 2 && number != 4 && number != 8) {

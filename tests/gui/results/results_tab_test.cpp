@@ -534,16 +534,16 @@ class ResultsTabTest : public QObject {
 
         struct Edit {
             int column;
-            const char* text;
+            const char* text;  // null: Enter on what the editor opened with
             const char* value;
             const char* size;
             bool message;
         };
         const Edit edits[] = {
-            {1, "FFEE", "000000FF", "1", false},  // two digits for one byte
-            {2, "2", "000000FF", "1", true},      // 0x1001 is odd
-            {2, "3", "000000FF", "1", true},
-            {1, "", "000000FF", "1", true},
+            {1, "FFEE", "000000FF", "1", false},   // two digits for one byte
+            {1, nullptr, "000000FF", "1", false},  // opens on the code's value, not "00"
+            {2, "2", "000000FF", "1", true},       // 0x1001 is odd
+            {2, "3", "000000FF", "1", true},      {1, "", "000000FF", "1", true},
         };
         for (const Edit& e : edits) {
             const std::size_t before = p.dialogs.shown.size();
@@ -555,9 +555,13 @@ class ResultsTabTest : public QObject {
                 box = candidate->isVisible() ? candidate : box;
             }
             QVERIFY(box != nullptr);
-            box->selectAll();
-            QTest::keyClick(box, Qt::Key_Delete);
-            QTest::keyClicks(box, e.text);
+            if (e.text != nullptr) {
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Delete);
+                QTest::keyClicks(box, e.text);
+            } else {
+                QCOMPARE(box->text(), QString::fromLatin1(e.value).right(2));
+            }
             QTest::keyClick(box, Qt::Key_Return);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCOMPARE(p.codes()->item(0, 1)->text(), QString::fromLatin1(e.value));
