@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <QValidator>
 #include <algorithm>
 
@@ -69,13 +70,15 @@ CodeSearchTab::CodeSearchTab(AppState& state, UserDialogs& dialogs, QWidget* par
     onTypeChanged();
     buildMenu();
     setBusy(false);
-    // A chain left in the dump folder by an earlier run goes on where it ended.
-    if (runner_) {
-        runner_->Prepare(state_.Settings, state_.Hook->HookedProcess,
-                         state_.SettingsExt.CurrPreset);
-        if (runner_->chain().RestoreChain()) {
-            ShowChain();
-        }
+    // A chain left in the dump folder by an earlier run goes on where it ended; a damaged one
+    // is told once the window is up.
+    ReloadChain(false);
+    if (!chainProblem_.empty()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!chainProblem_.empty()) {
+                dialogs_.error(chainProblem_);
+            }
+        });
     }
 }
 
@@ -202,6 +205,12 @@ void CodeSearchTab::buildControls() {
     page->addLayout(body, 1);
 
     connect(sizes_, &QComboBox::activated, this, &CodeSearchTab::onSizeChanged);
+    // Choosing "New Search" is what lets a step replace a damaged chain.
+    connect(compareTo_, &QComboBox::activated, this, [this](int index) {
+        if (index == 0) {
+            chainProblem_.clear();
+        }
+    });
     connect(types_, &QComboBox::activated, this, &CodeSearchTab::onTypeChanged);
     connect(init, &QPushButton::clicked, this, [this] { onQuick(SEARCH_INITIAL_DUMP); });
     connect(equal, &QPushButton::clicked, this, [this] { onQuick(SEARCH_EQUAL); });
@@ -292,7 +301,9 @@ void CodeSearchTab::onTypeChanged() {
     if (Search.Type == SEARCH_INITIAL_DUMP) {
         value1_->hide();
         value2_->hide();
-        compareTo_->setCurrentIndex(0);
+        if (chainProblem_.empty()) {
+            compareTo_->setCurrentIndex(0);
+        }
     } else if (SearchTypeRow(Search.Type).ComparesEarlier) {
         if (const std::string_view refusal = CompareRefusal(Search.Type, Search.CompareTo);
             !refusal.empty()) {
@@ -326,10 +337,19 @@ void CodeSearchTab::onCommand(int id) {
                             state_.Settings.InputTypeMenuId);
             break;
         case IDM_CHANGE_FOLDER: {
+            if (stepRunning()) {
+                dialogs_.error(
+                    "A search step is running in the dump folder " +
+                    std::string(FieldText(state_.Settings.DumpFolder)) +
+                    "; it stays the dump folder until the step ends. (Change Dump Folder)");
+                break;
+            }
             std::string folder;
             if (BrowseForFolder(dialogs_, folder) != 0 &&
                 SetDumpFolder(dialogs_, state_.Settings, folder) != 0) {
                 SetMenuItemText(options_, IDM_FOLDER, Text(FieldText(state_.Settings.DumpFolder)));
+                // The list, the counter and the Results page follow the new folder's chain.
+                ReloadChain(true);
             }
             break;
         }
@@ -407,6 +427,11 @@ void CodeSearchTab::onExStored(int row, int column, const QString& text) {
 
 void CodeSearchTab::onSearch() {
     if (stepRunning() || !runner_) {
+        return;
+    }
+    // A damaged chain is replaced only once the user has chosen "New Search".
+    if (!chainProblem_.empty()) {
+        dialogs_.error(chainProblem_);
         return;
     }
     SearchChoices choices;
@@ -492,7 +517,10 @@ void CodeSearchTab::onLoadSearch() {
     runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
     runner_->dialogs().files.push_back(dialogs_.openFile());
     runner_->chain().CmdLoadSearch(static_cast<std::uint32_t>(ComboSelData(sizes_, 1)));
+    // Loaded or not, the page shows the chain the folder now holds: a load that failed part way
+    // may have changed it.
     FinishStep(generation_);
+    ReloadChain(false);
 }
 
 void CodeSearchTab::onUndoSearch() {
@@ -562,6 +590,23 @@ void CodeSearchTab::StopRunningStep() {
     FinishStep(generation_);
 }
 
+void CodeSearchTab::ReloadChain(bool tell) {
+    if (!runner_) {
+        return;
+    }
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    SearchChain& chain = runner_->chain();
+    chain.RestoreChain();
+    chainProblem_ = chain.ChainProblem();
+    ShowChain();
+    if (chain.Steps() == 0) {
+        counter_->setText(QStringLiteral("0"));  // not the count of another folder's chain
+    }
+    if (tell && !chainProblem_.empty()) {
+        dialogs_.error(chainProblem_);
+    }
+}
+
 void CodeSearchTab::ShowChain() {
     const SearchChain& chain = runner_->chain();
     const std::vector<std::string> entries = chain.CompareToEntries();
@@ -569,7 +614,8 @@ void CodeSearchTab::ShowChain() {
     for (std::size_t k = 0; k < entries.size(); ++k) {
         ComboAddItem(compareTo_, Text(entries[k]), static_cast<int>(k));
     }
-    compareTo_->setCurrentIndex(chain.CompareToSelection());
+    // Nothing chosen while the chain is damaged: the user chooses "New Search" to replace it.
+    compareTo_->setCurrentIndex(chainProblem_.empty() ? chain.CompareToSelection() : -1);
     if (chain.ResultCounter()) {
         counter_->setText(QString::number(*chain.ResultCounter()));
     } else if (counterBefore_) {
@@ -581,6 +627,9 @@ void CodeSearchTab::ShowChain() {
 void CodeSearchTab::setBusy(bool busy) {
     for (QWidget* w : stepControls_) {
         w->setEnabled(!busy);
+    }
+    if (QAction* change = options_ != nullptr ? MenuItem(options_, IDM_CHANGE_FOLDER) : nullptr) {
+        change->setEnabled(!busy);
     }
     cancelButton_->setEnabled(busy);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "core/search/search_params.h"
@@ -83,6 +84,8 @@ class CodeSearchTab : public QWidget {
     // Runs work on the worker; FinishStep shows the outcome on the GUI thread.
     void StartWorker(std::function<void()> work);
     void FinishStep(unsigned generation);
+    // Reads the dump folder's chain again and shows it; tell: a damaged chain's problem is shown.
+    void ReloadChain(bool tell);
     void ShowChain();
     void setBusy(bool busy);
     std::uint32_t exFlag(int row) const;
@@ -115,4 +118,6 @@ class CodeSearchTab : public QWidget {
     QPushButton* cancelButton_ = nullptr;
     QList<QWidget*> stepControls_;  // disabled while a step runs
     bool checkingRule_ = false;
+    // Why the dump folder's chain cannot go on, until the user chooses "New Search".
+    std::string chainProblem_;
 };

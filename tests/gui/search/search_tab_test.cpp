@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "core/base/fixed_text.h"
+#include "core/chain/chain_file.h"
 #include "core/chain/search_chain.h"
 #include "core/platform/fake_process_memory.h"
 #include "core/platform/linux_process_memory.h"
@@ -396,6 +397,140 @@ class SearchTabTest : public QObject {
         QCOMPARE(g.get<QComboBox>("CompareTo")->currentIndex(), 3);
         QCOMPARE(Bytes(SearchFileName(g.folder(), 2)), step2);
         QVERIFY(g.dialogs.shown.empty());
+    }
+
+    // Loaded or not, the list shows the chain as the folder holds it after Load Search.
+    void aFailedLoadShowsTheChainAsItIs() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid());
+        g.menu(CodeSearchTab::IDM_DEC);
+        QVERIFY(g.searchKnownValue(QStringLiteral("3")));
+        {
+            // Another run goes on from the newest step.
+            ScriptedDialogs dialogs;
+            NoHookEvents events;
+            auto settings = std::make_unique<ConfigData>(g.state->Settings);
+            HookSession session(g.memory, dialogs, events, settings->CurrPreset);
+            session.HookedProcess = g.state->Hook->HookedProcess;
+            QCOMPARE(session.InitHook(), 0);
+            RamAccess ram(session);
+            SearchChain other(session, ram, *settings);
+            QVERIFY(other.RestoreChain());
+            other.CompareWithLatest();
+            QCOMPARE(other.CmdSearch({1, SEARCH_KNOWN, 3, 0, {}}), 1);
+        }
+        g.dialogs.files.push_back(g.dir.path().toStdString() + "/no such search.bin");
+        g.click("LoadSearch");
+        QCOMPARE(g.dialogs.shown.size(), 1u);  // the file cannot be read
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1", "Search 2"}));
+        QCOMPARE(g.get<QComboBox>("CompareTo")->currentIndex(), 2);
+    }
+
+    // A chain the folder holds but cannot go on with is told as the window opens; no step
+    // replaces it until the user chooses "New Search".
+    void aDamagedChainWaitsForNewSearch() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid());
+        g.menu(CodeSearchTab::IDM_DEC);
+        QVERIFY(g.searchKnownValue(QStringLiteral("3")));
+        QVERIFY(g.searchKnownValue(QStringLiteral("3")));
+        QCOMPARE(g.compareTo().size(), 3);
+        QVERIFY(std::filesystem::remove(SearchFileName(g.folder(), 1)));
+        const std::string step2 = Bytes(SearchFileName(g.folder(), 2));
+
+        // The next run of the window, on the working preset the last one left.
+        g.window.reset();
+        g.window = std::make_unique<MainWindow>(*g.state, g.dialogs);
+        g.window->show();
+        g.window->tabs()->setCurrentIndex(1);
+        QCOMPARE(g.state->Hook->HookedProcess.dwProcessId, target.pid());
+        QTRY_COMPARE(g.dialogs.shown.size(), 1u);
+        const std::string problem = g.dialogs.lastText();
+        QVERIFY2(problem.find("cannot be used") != std::string::npos &&
+                     problem.find("\"New Search\"") != std::string::npos,
+                 problem.c_str());
+        QCOMPARE(g.compareTo(), QStringList{QStringLiteral("New Search")});
+        QCOMPARE(g.get<QComboBox>("CompareTo")->currentIndex(), -1);
+
+        // Neither a search nor an initial dump goes on over it.
+        QVERIFY(g.searchKnownValue(QStringLiteral("3")));
+        g.click("QuickInit");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.dialogs.shown.size(), 3u);
+        QCOMPARE(g.dialogs.lastText(), problem);
+        QCOMPARE(Bytes(SearchFileName(g.folder(), 2)), step2);
+
+        // Chosen, a new chain begins.
+        QVERIFY(g.choose("CompareTo", QStringLiteral("New Search")));
+        QVERIFY(g.searchKnownValue(QStringLiteral("3")));
+        QCOMPARE(g.dialogs.shown.size(), 3u);
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
+        QCOMPARE(g.counter(), QStringLiteral("2"));
+    }
+
+    // The Compare To list, the counter and the Results page follow the chain of the dump folder
+    // chosen; the folder stays while a step runs in it.
+    void changingTheDumpFolderFollowsItsChain() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid());
+        g.menu(CodeSearchTab::IDM_DEC);
+        QVERIFY(g.searchKnownValue(QStringLiteral("3")));
+        const std::string first = g.folder();
+        const std::string other = g.dir.path().toStdString() + "/Other/";
+        auto changeTo = [&](const std::string& folder) {
+            g.dialogs.folders.push_back(folder);
+            g.menu(CodeSearchTab::IDM_CHANGE_FOLDER);
+        };
+
+        changeTo(other);
+        QCOMPARE(g.folder(), other);
+        QCOMPARE(g.compareTo(), QStringList{QStringLiteral("New Search")});
+        QCOMPARE(g.counter(), QStringLiteral("0"));
+        g.window->tabs()->setCurrentIndex(2);  // the Results page loads no step of another chain
+        g.window->tabs()->setCurrentIndex(1);
+        QVERIFY2(g.dialogs.shown.empty(), g.dialogs.lastText().c_str());
+
+        changeTo(first);
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
+        QCOMPARE(g.get<QComboBox>("CompareTo")->currentIndex(), 1);
+        QCOMPARE(g.counter(), QStringLiteral("2"));
+
+        // A folder whose chain is damaged says so.
+        {
+            std::ofstream chain(other + kChainFileName);
+            chain << "not a chain\n";
+        }
+        changeTo(other);
+        QCOMPARE(g.dialogs.shown.size(), 1u);
+        QVERIFY2(g.dialogs.lastText().find("cannot be used") != std::string::npos,
+                 g.dialogs.lastText().c_str());
+        QCOMPARE(g.get<QComboBox>("CompareTo")->currentIndex(), -1);
+        changeTo(first);
+        QCOMPARE(g.dialogs.shown.size(), 1u);
+
+        // While a step runs, the folder cannot change.
+        std::atomic<bool> go{false};
+        g.holdStepsUntil(go);
+        g.click("Search");
+        QVERIFY(g.tab()->stepRunning());
+        changeTo(other);
+        go = true;
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.folder(), first);
+        QCOMPARE(g.dialogs.folders.size(), 1u);  // not even asked
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1", "Search 2"}));
     }
 
     // A step's messages come from its worker and are shown by the window when it ends.
