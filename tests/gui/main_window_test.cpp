@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "core/base/fixed_text.h"
+#include "core/hook/pointer_preset.h"
 #include "core/platform/fake_process_memory.h"
 #include "core/platform/linux_process_memory.h"
 #include "core/platform/scripted_dialogs.h"
@@ -264,6 +265,70 @@ class MainWindowTest : public QObject {
             }
         }
         QVERIFY2(dialogs.shown.empty(), dialogs.lastText().c_str());
+    }
+
+    // The working preset the settings hold, here one that trawler-cli's "paths preset" made (a
+    // pointer path to the practice target's RAM), is the one the window opens on and hooks, and
+    // the one it saves back as it was.
+    void opensOnTheWorkingPresetAndSavesItBack() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--layout"), QStringLiteral("high")});
+        QVERIFY(target.ready());
+        // The core library's pointer to the RAM, as an offset from where the library is loaded.
+        const char* core = "libtrawler-practice-core.so";
+        std::uint64_t base = 0;
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(target.pid()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            if (base == 0 && line.endsWith(QByteArray("/") + core)) {
+                base = line.left(line.indexOf('-')).toULongLong(nullptr, 16);
+            }
+        }
+        const std::uint64_t slot = target.value("core_slot");
+        QVERIFY(base != 0 && slot > base);
+
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        LinuxProcessMemory memory;
+        auto state = AppState::Create();
+        const std::string folder = dir.path().toStdString();
+        const SettingsLocation where{folder + "/Trw.cfg", folder + "/Searches/"};
+        state->INIFile = where.INIFile;
+        LoadSettings(state->Settings, state->Defaults, where, &state->SettingsExt);
+        Preset& working = state->Settings.CurrPreset;
+        working = state->Settings.Presets[0];
+        (void)SetFieldText(working.Name, "Practice by its core");
+        (void)SetFieldText(working.ProcessName, copy.name());
+        working.HookType = HOOK_PROCESS;
+        MakePathPreset(working, state->SettingsExt.CurrPreset, {core, slot - base, {0}}, SYSTEM_PC,
+                       0xFFFF);
+        const Preset before = working;
+        const PresetExt beforeExt = state->SettingsExt.CurrPreset;
+        state->OpenHookSession(memory, dialogs);
+        {
+            MainWindow window(*state, dialogs);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(state->Hook->HookedProcess.dwProcessId, target.pid());
+            std::uint8_t lives = 0;
+            QCOMPARE(state->Ram->ReadRAM(0x1000, &lives, 1, BYTEORDER_LITTLE), 1);
+            QCOMPARE(lives, std::uint8_t{3});
+            // No stored preset is this one.
+            QCOMPARE(FindControl<QComboBox>(window.page(0), "Presets")->currentIndex(), -1);
+            // The Hook page stores its controls as it hides: the preset as it was.
+            window.tabs()->setCurrentIndex(1);
+            QVERIFY(std::memcmp(&state->Settings.CurrPreset, &before, sizeof before) == 0);
+            QCOMPARE(state->SettingsExt.CurrPreset, beforeExt);
+            QVERIFY(window.close());
+        }
+        QVERIFY2(dialogs.shown.empty(), dialogs.lastText().c_str());
+        // The next run, of either front end, finds it as it was.
+        auto reloaded = AppState::Create();
+        QCOMPARE(
+            LoadSettings(reloaded->Settings, reloaded->Defaults, where, &reloaded->SettingsExt), 0);
+        QVERIFY(std::memcmp(&reloaded->Settings.CurrPreset, &before, sizeof before) == 0);
+        QCOMPARE(reloaded->SettingsExt.CurrPreset, beforeExt);
     }
 
     void hexViewsTakeTheDefaultFont() {

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QLabel>
+#include <cstring>
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
@@ -415,6 +416,27 @@ void PresetEditor::ChooseFirstPreset() {
     ShowPresetList(-1);
     presets_->setCurrentIndex(presets_->count() > 0 ? 0 : -1);
     onPresetSelected();
+}
+
+void PresetEditor::ChooseWorkingPreset() {
+    const Preset& working = state_.Settings.CurrPreset;
+    if (!SlotInUse(working)) {
+        ChooseFirstPreset();  // fresh settings: no working preset yet
+        return;
+    }
+    // The list shows the stored preset it is, if one is; the working preset stays as it is.
+    int slot = -1;
+    for (const PresetEntry& entry : ListPresets(state_.Settings)) {
+        const auto at = static_cast<std::size_t>(entry.Slot);
+        if (std::memcmp(&state_.Settings.Presets[at], &working, sizeof working) == 0 &&
+            state_.SettingsExt.Presets[at] == state_.SettingsExt.CurrPreset) {
+            slot = entry.Slot;
+            break;
+        }
+    }
+    ShowPresetList(slot);
+    emit autoFindChosen(0);
+    emit presetChosen();
 }
 
 void PresetEditor::onPresetSelected() {

@@ -26,8 +26,11 @@ class PresetEditor : public QWidget {
     void ReadControls();
     // Shows CurrPreset in the controls.
     void ShowPreset();
-    // Chooses the store's first preset, as the page does when it opens.
+    // Chooses the store's first preset.
     void ChooseFirstPreset();
+    // As the page opens: shows the working preset the settings hold (the last run's, or the one
+    // trawler-cli made) and hooks it; with none, chooses the store's first.
+    void ChooseWorkingPreset();
     // "Run Preset": the Program Path when that file exists; otherwise says so.
     std::optional<std::string> ProgramToRun();
     // The hook found the process under this name.

@@ -46,7 +46,7 @@ HookTab::HookTab(AppState& state, UserDialogs& dialogs, GuiHookEvents& events, Q
     buildControls();
     connectParts();
     ShowHookState(QString());
-    editor_->ChooseFirstPreset();
+    editor_->ChooseWorkingPreset();
 }
 
 void HookTab::buildControls() {
