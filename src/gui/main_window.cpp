@@ -72,6 +72,7 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
         return static_cast<unsigned>(std::max(0, codeSearchTab_->compareToCount() - 1));
     });
     connect(resultsTab_, &SearchResultsTab::showRam, memEditTab_, &MemoryEditorTab::ShowRAM);
+    connect(&hookEvents_, &GuiHookEvents::hooked, cheatTab_, [this] { cheatTab_->FollowHook(); });
 
     // 402 x 286 dialog units of the window's font, or what the pages need if that is more.
     QSize pagesNeed;

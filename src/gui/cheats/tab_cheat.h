@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 #include "core/cheats/cheat_db.h"
@@ -48,6 +49,10 @@ class CheatTab : public QWidget {
     // at the next start. False when the user cancels: nothing may close.
     bool ShutDown();
 
+    // A process was hooked or let go: a hook of another process, or of the same one as another
+    // system, unticks every code.
+    void FollowHook();
+
     // The keyboard the cheat device button is polled on; tests hand in a scripted one.
     void useKeyState(KeyState& keys) { keys_ = &keys; }
     const CheatDBData& db() const { return *CheatDB; }
@@ -84,6 +89,9 @@ class CheatTab : public QWidget {
     std::unique_ptr<KeyState> ownKeys_;
     KeyState* keys_;
     QTimer CheatWriteTimer;
+    // The process and system last hooked: the game the ticked codes are for.
+    std::uint32_t hookedPid_ = 0;
+    std::uint32_t hookedSystem_ = 0;
 
     HeaderMenuBar* header_;
     QMenu* hCheatMenu_ = nullptr;  // the "Options" pop-up, holding "Write Speed"

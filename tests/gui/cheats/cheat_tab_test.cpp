@@ -24,6 +24,7 @@
 #include "core/settings/settings_file.h"
 #include "gui/app_state.h"
 #include "gui/cheats/tab_cheat.h"
+#include "gui/hook/tab_hook.h"
 #include "gui/main_window.h"
 #include "gui/widgets/combo_menu.h"
 #include "gui/widgets/qt_user_dialogs.h"
@@ -798,6 +799,64 @@ class CheatTabTest : public QObject {
         target.send("step");
         QCOMPARE(value("mirror"), 8u);
         QVERIFY(g.dialogs.shown.empty());
+    }
+
+    // Ticked codes are for the game hooked when they were ticked: hooking another process, or the
+    // same one as another system, unticks them; hooking the same one again keeps them.
+    void hookingAnotherGameUnticksTheCodes() {
+        QTemporaryDir dir;
+        FakeProcessMemory memory;
+        for (const auto& [pid, name] : {std::pair{4100, "emu-a"}, std::pair{4200, "emu-b"}}) {
+            memory.addProcess(pid, name);
+            memory.map(pid, 0x10000000, 0x400000);
+        }
+        auto preset = [](Preset& p, const char* name, const char* process, std::uint32_t system) {
+            p = Preset{};
+            (void)SetFieldText(p.Name, name);
+            (void)SetFieldText(p.ProcessName, process);
+            p.HookType = HOOK_PROCESS;
+            p.RamStart = 0x10000000;
+            p.RamSize = 0x3FFFFF;
+            p.GameSystem = system;
+        };
+        Gui g(memory, dir, [&](AppState& s) {
+            preset(s.Settings.Presets[0], "A", "emu-a", SYSTEM_N64);
+            preset(s.Settings.Presets[1], "B", "emu-b", SYSTEM_N64);
+            preset(s.Settings.Presets[2], "B as PSX", "emu-b", SYSTEM_PSX);
+        });
+        QCOMPARE(g.state->Hook->HookedProcess.dwProcessId, 4100u);
+        QVERIFY(g.chooseType(QStringLiteral("Nintendo 64")));
+        const int row = g.addCode("Lives", {"80001000 0009"});
+        struct Hook {
+            const char* preset;  // null: the same one hooked again
+            std::uint32_t pid;
+            bool keptTicked;
+        };
+        const Hook hooks[] = {
+            {nullptr, 4100, true},
+            {"B", 4200, false},
+            {nullptr, 4200, true},
+            {"B as PSX", 4200, false},
+        };
+        for (const Hook& h : hooks) {
+            if (g.list()->item(row, 0)->checkState() != Qt::Checked) {
+                g.clickCheck(row);
+            }
+            QCOMPARE(g.db().Codes[0].Enabled, 1u);
+            auto* hookPage = static_cast<HookTab*>(g.window->page(0));
+            g.window->tabs()->setCurrentIndex(0);
+            if (h.preset != nullptr) {
+                QVERIFY(ChooseWithKeys(FindControl<QComboBox>(hookPage, "Presets"),
+                                       QString::fromLatin1(h.preset)));
+            } else {
+                hookPage->ShowPresetAndHook();
+            }
+            g.window->tabs()->setCurrentIndex(4);
+            QCOMPARE(g.state->Hook->HookedProcess.dwProcessId, h.pid);
+            QCOMPARE(g.list()->item(row, 0)->checkState() == Qt::Checked, h.keptTicked);
+            QCOMPARE(g.db().Codes[0].Enabled, h.keptTicked ? 1u : 0u);
+        }
+        QVERIFY2(g.dialogs.shown.empty(), g.dialogs.lastText().c_str());
     }
 
     void screenshot() {
