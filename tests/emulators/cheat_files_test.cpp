@@ -54,34 +54,39 @@ struct EmulatorCheats : ::testing::Test, EmulatorSession {
                 args.insert(args.begin(), {"--cheats", cheats});
             }
         }
-        ASSERT_EQ(emulator.start(retroArch ? kRetroArch : kMgba, args, dir.path()), "");
         const char* module = retroArch ? "mgba_libretro.so" : "libmgba.so.0.10.1";
-        for (int i = 0; i < 150 && !ModuleBase(memory, emulator.pid(), module); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
         SelectPreset(*settings, retroArch ? kRetroArchWram : kMgbaWram, &exts);
-        ASSERT_TRUE(hookWhenReady());
+        ASSERT_TRUE(startWithRetries([&]() -> std::string {
+            const std::string why =
+                emulator.start(retroArch ? kRetroArch : kMgba, args, dir.path());
+            if (!why.empty()) {
+                return why;
+            }
+            WaitUntil([&] {
+                return ModuleBase(memory, emulator.pid(), module) || !emulator.ended().empty();
+            });
+            const ::testing::AssertionResult hooked = hookWhenReady();
+            return hooked ? "" : hooked.message();
+        }));
         std::uint32_t marker = 0;
-        for (int i = 0; i < 150 && marker != kMarker; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WaitUntil([&] {
             ram.ReadRAM(4, &marker, 4, BYTEORDER_LITTLE);
-        }
+            return marker == kMarker;
+        });
         ASSERT_EQ(marker, kMarker) << "the preset did not lead to the ROM's marker";
     }
 
-    // The value at offset once it equals want, or the last one read within about 3 seconds.
+    // The value at offset once it equals want, or the last one read when the wait ended.
     std::uint32_t await(std::uint32_t offset, std::uint32_t want) {
         std::uint32_t v = 0;
-        for (int i = 0; i < 150; ++i) {
+        WaitUntil([&] {
             v = 0;
             ram.ReadRAM(offset, &v, 4, BYTEORDER_LITTLE);
-            if (v == want) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            return v == want;
+        });
         return v;
     }
+
     // A code found by a search: the game keeps 100 at 0x02000008 and copies it to 0x0200000C
     // every frame. A 32-bit write of 77 there, as the user types it.
     std::string foundLine(bool retroArch) {

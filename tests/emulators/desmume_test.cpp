@@ -96,15 +96,12 @@ struct Desmume : ::testing::TestWithParam<DsCase>, EmulatorSession {
         args.emplace_back(rom);
         ASSERT_EQ(emulator.start(c.program, args, dir.path()), "");
         // Hooked before its exec has mapped the program, the child would still be this test.
-        for (int i = 0; i < 250 && (memory.exePath(emulator.pid()) != c.program ||
-                                    !ModuleBase(memory, emulator.pid(), ""));
-             ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        for (int i = 0; i < 250 && *c.library && !ModuleBase(memory, emulator.pid(), c.library);
-             ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        WaitUntil([&] {
+            return !emulator.ended().empty() ||
+                   (memory.exePath(emulator.pid()) == c.program &&
+                    ModuleBase(memory, emulator.pid(), "") &&
+                    (!*c.library || ModuleBase(memory, emulator.pid(), c.library)));
+        });
     }
 
     // The slot of a built-in preset, as a fresh start lists it; -1 when there is none.
@@ -127,22 +124,14 @@ struct Desmume : ::testing::TestWithParam<DsCase>, EmulatorSession {
         SelectPreset(*settings, slot, &exts);
         // As a user hooks again once the game runs: a path through a pointer leads nowhere
         // until the program has set that pointer, and the hook says so.
-        int hooked = -1;
-        for (int i = 0; i < 400 && hooked != 0 && emulator.ended().empty(); ++i) {
-            if (i > 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-            session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
-            hooked = session.InitHook();
-        }
-        if (hooked != 0) {
+        if (!hookWhenReady()) {
             return dialogs.lastText();
         }
         std::uint32_t marker = 0;
-        for (int i = 0; i < 400 && marker != kMarker && emulator.ended().empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        WaitUntil([&] {
             ram.ReadRAM(kMarkerAt, &marker, 4, BYTEORDER_LITTLE);
-        }
+            return marker == kMarker || !emulator.ended().empty();
+        });
         if (marker == kMarker) {
             return {};
         }
@@ -154,23 +143,12 @@ struct Desmume : ::testing::TestWithParam<DsCase>, EmulatorSession {
         return why.str();
     }
 
-    // Starts the program on rom and hooks it. On a loaded machine a program now and then fails
-    // to open its new X display and ends at once ("Couldn't open X11 display"): it is started
-    // again then, at most twice, and the test says so.
+    // Starts the program on rom and hooks it.
     void startAndHook(const DsCase& c, const char* rom, int slot) {
-        for (int attempt = 0;; ++attempt) {
+        ASSERT_TRUE(startWithRetries([&]() -> std::string {
             start(c, rom);
-            ASSERT_FALSE(HasFatalFailure());
-            const std::string why = hook(slot);
-            if (why.empty()) {
-                return;
-            }
-            const std::string ended = emulator.ended();
-            ASSERT_TRUE(!ended.empty() && attempt < 2)
-                << why << "; the emulator " << (ended.empty() ? "runs" : ended);
-            std::printf("%s %s at start; started again\n", c.name, ended.c_str());
-            emulator.stop();
-        }
+            return HasFatalFailure() ? "the emulator did not start" : hook(slot);
+        }));
     }
 
     std::uint32_t read32(std::uint32_t offset) {
@@ -181,16 +159,14 @@ struct Desmume : ::testing::TestWithParam<DsCase>, EmulatorSession {
 
     // The game copies kValue to kCopy every frame: what it copies is what it sees.
     bool gameSees(std::uint32_t value, const std::function<void()>& eachFrame = {}) {
-        for (int i = 0; i < 300; ++i) {
-            if (eachFrame) {
-                eachFrame();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (read32(kCopy) == value) {
-                return true;
-            }
-        }
-        return false;
+        return WaitUntil(
+            [&] {
+                if (eachFrame) {
+                    eachFrame();
+                }
+                return read32(kCopy) == value;
+            },
+            kEmulatorPatience, std::chrono::milliseconds(10));
     }
 };
 
@@ -210,7 +186,7 @@ TEST_P(Desmume, PresetHooksSearchesWritesAndFreezesThenHooksARestart) {
 
     SearchChain chain{session, ram, *settings};
     std::vector<std::uint32_t> found;
-    ASSERT_TRUE(findGrowingWords(chain, found));
+    ASSERT_TRUE(findGrowingWords(chain, kCounter, found));
     EXPECT_EQ(found, std::vector<std::uint32_t>{kCounter});  // only the frame counter grows
 
     ASSERT_EQ(ram.WriteRAM(kValue, 4242, 4, BYTEORDER_LITTLE), 4);
@@ -241,13 +217,7 @@ TEST_P(Desmume, PresetHooksSearchesWritesAndFreezesThenHooksARestart) {
     emulator.stop();
     startAndHook(c, TRAWLER_NDS_ROM_LARGE, slotOf(c.preset));
     ASSERT_FALSE(HasFatalFailure());
-    const std::uint32_t first = read32(kCounter);
-    std::uint32_t later = first;
-    for (int i = 0; i < 300 && later == first; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        later = read32(kCounter);
-    }
-    EXPECT_GT(later, first) << "the counter does not run";
+    EXPECT_TRUE(awaitFrame(kCounter)) << "the counter does not run";
     EXPECT_EQ(read32(kValue), 100u);  // a new game, none of the first one's writes
 }
 

@@ -4,9 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "core/chain/search_chain.h"
@@ -20,6 +21,7 @@
 #include "core/settings/defaults.h"
 #include "core/settings/preset_ext.h"
 #include "emulators/headless_emulator.h"
+#include "emulators/wait_until.h"
 #include "support/hook_fixture.h"
 #include "support/temp_dir.h"
 
@@ -46,15 +48,46 @@ struct EmulatorSession {
 
     // Hooks the emulator once it has loaded the game: until then the preset's RAM location
     // leads nowhere, and a hook is refused.
-    ::testing::AssertionResult hookWhenReady(int tries = 250) {
-        for (int i = 0; i < tries; ++i) {
+    ::testing::AssertionResult hookWhenReady() {
+        const bool hooked = WaitUntil([&] {
             session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
-            if (session.InitHook() == 0) {
+            return session.InitHook() == 0 || !emulator.ended().empty();
+        });
+        if (hooked && emulator.ended().empty()) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << dialogs.lastText() << "; the emulator "
+               << (emulator.ended().empty() ? "runs" : emulator.ended());
+    }
+
+    // Runs attempt (start the emulator and hook it; empty, or why not) until it works. An
+    // emulator that ends at once (a display it could not open, a device it could not claim on a
+    // busy machine) is started again, at most twice, and the test says so.
+    ::testing::AssertionResult startWithRetries(const std::function<std::string()>& attempt) {
+        for (int tries = 0;; ++tries) {
+            const std::string why = attempt();
+            if (why.empty()) {
                 return ::testing::AssertionSuccess();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::string ended = emulator.ended();
+            if (ended.empty() || tries == 2) {
+                return ::testing::AssertionFailure()
+                       << why << "; the emulator " << (ended.empty() ? "runs" : ended);
+            }
+            std::printf("the emulator %s at start; started again\n", ended.c_str());
+            emulator.stop();
         }
-        return ::testing::AssertionFailure() << dialogs.lastText();
+    }
+
+    // Whether the 4-byte value at offset (a frame counter) grows from what it is now: the game
+    // runs.
+    bool awaitFrame(std::uint32_t offset, std::uint32_t order = BYTEORDER_LITTLE) {
+        std::uint32_t first = 0, now = 0;
+        if (ram.ReadRAM(offset, &first, 4, order) != 4) {
+            return false;
+        }
+        return WaitUntil([&] { return ram.ReadRAM(offset, &now, 4, order) == 4 && now > first; });
     }
 
     // The pointer paths to the hooked game's RAM start, first, found with the finder's defaults,
@@ -79,12 +112,13 @@ struct EmulatorSession {
     }
 
     // The offsets of the 4-byte values that grew over an Initial Dump and two "Greater Than"
-    // steps 100 ms apart: in a running game, its frame counter.
-    ::testing::AssertionResult findGrowingWords(SearchChain& chain,
+    // steps, each after the game's frame counter (at counter) has moved on: the counter and
+    // nothing else, in the test games.
+    ::testing::AssertionResult findGrowingWords(SearchChain& chain, std::uint32_t counter,
                                                 std::vector<std::uint32_t>& found) {
         for (int step = 0; step < 3; ++step) {
-            if (step > 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (step > 0 && !awaitFrame(counter)) {
+                return ::testing::AssertionFailure() << "the game does not run";
             }
             SearchChoices c;
             c.Type = step == 0 ? SEARCH_INITIAL_DUMP : SEARCH_GREATER;

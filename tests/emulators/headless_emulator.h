@@ -89,8 +89,11 @@ class HeadlessEmulator {
         if (::pipe(fds) != 0) {
             return {};
         }
+        // By default the server resets when its last client leaves, and refuses connections
+        // while it does: a program that opens a display to probe it, closes it and opens it
+        // again then fails ("Couldn't open X11 display"), often on a loaded machine.
         xvfb_ = spawn({"/usr/bin/Xvfb", ":" + number, "-displayfd", std::to_string(fds[1]),
-                       "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+                       "-noreset", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
                       {});
         ::close(fds[1]);
         std::string display;

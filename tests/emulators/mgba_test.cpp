@@ -41,22 +41,28 @@ struct Mgba : ::testing::Test, EmulatorSession {
 
     // Starts mGBA with the ROM and waits until the preset of slot finds its RAM.
     void startAndHook(int slot, const char* rom = TRAWLER_GBA_ROM) {
-        const std::string why = emulator.start(kMgba, {rom}, dir.path());
-        ASSERT_EQ(why, "");
         SelectPreset(*settings, slot, &exts);
-        // Hook once the dynamic loader has mapped the core library, as a user hooks a running
-        // emulator.
-        for (int i = 0; i < 100 && !ModuleBase(memory, emulator.pid(), "libmgba.so.0.10.1"); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_TRUE(hookWhenReady());
-        std::uint32_t marker = 0;
+        ASSERT_TRUE(startWithRetries([&]() -> std::string {
+            const std::string why = emulator.start(kMgba, {rom}, dir.path());
+            if (!why.empty()) {
+                return why;
+            }
+            // Hook once the dynamic loader has mapped the core library, as a user hooks a
+            // running emulator.
+            WaitUntil([&] {
+                return ModuleBase(memory, emulator.pid(), "libmgba.so.0.10.1") ||
+                       !emulator.ended().empty();
+            });
+            const ::testing::AssertionResult hooked = hookWhenReady();
+            return hooked ? "" : hooked.message();
+        }));
         const std::uint32_t at = slot == kIramSlot ? 0 : 4;
         const std::uint32_t want = slot == kIramSlot ? kIramMarker : kMarker;
-        for (int i = 0; i < 100 && marker != want; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::uint32_t marker = 0;
+        WaitUntil([&] {
             ram.ReadRAM(at, &marker, 4, BYTEORDER_LITTLE);
-        }
+            return marker == want;
+        });
         ASSERT_EQ(marker, want) << "the preset did not lead to the ROM's marker";
     }
 
@@ -72,17 +78,14 @@ TEST_F(Mgba, PresetFindsWramAndSearchesFindTheCounter) {
     ASSERT_FALSE(HasFatalFailure());
     SearchChain chain{session, ram, *settings};
     std::vector<std::uint32_t> found;
-    ASSERT_TRUE(findGrowingWords(chain, found));
+    ASSERT_TRUE(findGrowingWords(chain, 0, found));
     EXPECT_EQ(found, std::vector<std::uint32_t>{0});  // only the frame counter grows
 
     // A value written where the game reads it comes back in the game's copy.
     ASSERT_EQ(ram.WriteRAM(8, 4242, 4, BYTEORDER_LITTLE), 4);
     EXPECT_EQ(read32(8), 4242u);
     std::uint32_t copy = 0;
-    for (int i = 0; i < 40 && copy != 4242; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        copy = read32(12);
-    }
+    WaitUntil([&] { return (copy = read32(12)) == 4242; });
     EXPECT_EQ(copy, 4242u);
 }
 
@@ -196,9 +199,7 @@ TEST_F(Mgba, OtherEmulatorsPresetsFindWramAndIram) {
             }
             args.emplace_back(rom);
             ASSERT_EQ(emulator.start(c.program, args, dir.path()), "");
-            for (int i = 0; i < 150 && !ModuleBase(memory, emulator.pid(), c.library); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            WaitUntil([&] { return ModuleBase(memory, emulator.pid(), c.library).has_value(); });
             for (const int slot : {c.wramSlot, c.wramSlot + 1}) {
                 SelectPreset(*settings, slot, &exts);
                 ASSERT_TRUE(hookWhenReady()) << " exe " << memory.exePath(emulator.pid());
@@ -206,10 +207,10 @@ TEST_F(Mgba, OtherEmulatorsPresetsFindWramAndIram) {
                 const std::uint32_t want = iram ? kIramMarker : kMarker;
                 std::uint32_t marker = 0;
                 // The game is loaded a moment after the program starts.
-                for (int i = 0; i < 500 && marker != want; ++i) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                WaitUntil([&] {
                     ram.ReadRAM(iram ? 0 : 4, &marker, 4, BYTEORDER_LITTLE);
-                }
+                    return marker == want;
+                });
                 EXPECT_EQ(marker, want) << slot;
             }
             emulator.stop();

@@ -96,20 +96,27 @@ struct MipsConsole : ::testing::TestWithParam<Console>, EmulatorSession {
             args = {"-nogui"};
         }
         args.emplace_back(program);
-        ASSERT_EQ(emulator.start(console.program, args, dir.path()), "");
         SelectPreset(*settings, static_cast<int>(console.slot), &exts);
-        // Until the emulator has loaded its core and allocated the RAM, the hook is refused (and
-        // a refused hook lets go of the process).
-        std::uint32_t marker = 0;
-        for (int i = 0; i < 600 && marker != kMarker; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
-            if (session.InitHook() == 0) {
-                ram.ReadRAM(kMarkerAt, &marker, 4, order());
+        ASSERT_TRUE(startWithRetries([&]() -> std::string {
+            const std::string why = emulator.start(console.program, args, dir.path());
+            if (!why.empty()) {
+                return why;
             }
-        }
-        ASSERT_EQ(marker, kMarker) << "the preset did not lead to the program's marker; last "
-                                   << "message: " << dialogs.lastText();
+            // Until the emulator has loaded its core and allocated the RAM, the hook is refused
+            // (and a refused hook lets go of the process).
+            std::uint32_t marker = 0;
+            WaitUntil([&] {
+                session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
+                if (session.InitHook() == 0) {
+                    ram.ReadRAM(kMarkerAt, &marker, 4, order());
+                }
+                return marker == kMarker || !emulator.ended().empty();
+            });
+            return marker == kMarker ? ""
+                                     : "the preset did not lead to the program's marker; last "
+                                       "message: " +
+                                           dialogs.lastText();
+        }));
     }
 
     std::uint64_t read(std::uint32_t offset, std::uint32_t size) {
@@ -121,9 +128,8 @@ struct MipsConsole : ::testing::TestWithParam<Console>, EmulatorSession {
     // The game loses a life; returns once it has.
     void lose() {
         ASSERT_EQ(ram.WriteRAM(kCommand, 1, 4, order()), 4);
-        for (int i = 0; i < 400 && read(kCommand, 4) != 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        WaitUntil([&] { return read(kCommand, 4) == 0; }, kEmulatorPatience,
+                  std::chrono::milliseconds(5));
         ASSERT_EQ(read(kCommand, 4), 0u) << "the game did not take the command";
     }
 };
@@ -166,11 +172,7 @@ TEST_P(MipsConsole, PresetFindsTheRamByteOrderIsTheEmulatorsAndARestartHooksAgai
     std::uint64_t again = 0;
     ASSERT_TRUE(ram.RamBase(again));
     EXPECT_NE(again, base);
-    const auto first = read(kCounter, 4);
-    for (int i = 0; i < 200 && read(kCounter, 4) == first; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_GT(read(kCounter, 4), first) << "the game does not run";
+    EXPECT_TRUE(awaitFrame(kCounter, order())) << "the game does not run";
 }
 
 TEST_P(MipsConsole, KnownValuesOfEverySizeInThreeSearchesExportedCodesAndAFreeze) {
@@ -245,9 +247,12 @@ TEST_P(MipsConsole, KnownValuesOfEverySizeInThreeSearchesExportedCodesAndAFreeze
     };
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(ram.WriteRAM(kCommand, 1, 4, order()), 4);
-        for (int t = 0; t < 400 && read(kCommand, 4) != 0; ++t) {
-            tick();
-        }
+        WaitUntil(
+            [&] {
+                tick();
+                return read(kCommand, 4) == 0;
+            },
+            kEmulatorPatience, std::chrono::milliseconds(0));
         ASSERT_EQ(read(kCommand, 4), 0u) << "the game did not take the command";
         for (int t = 0; t < 4; ++t) {
             tick();

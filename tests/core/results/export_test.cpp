@@ -7,6 +7,7 @@
 #include "core/platform/key_state.h"
 #include "core/search/chain_files.h"
 #include "core/search/value_codec.h"
+#include "support/fake_chain_folder.h"
 #include "support/hook_fixture.h"
 #include "support/temp_dir.h"
 
@@ -211,6 +212,32 @@ TEST(ExportResults, WideAddressesKeepEveryDigitAndCodeLinesRefuseThem) {
     for (const Fit& f : fits) {
         EXPECT_EQ(CodeAddressFits(f.address, f.system, f.size), f.fits) << std::hex << f.address;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A GBA RAM window's last byte is a result like any other: its address keeps the console's
+// prefix in the list and in export, and later steps read the dump it is in.
+TEST(ExportResults, TheLastByteOfAGbaWindowKeepsItsPrefix) {
+    FakeChainFolder f(0x40000);
+    f.h.CurrPreset.GameSystem = SYSTEM_GBA_WRAM;
+    SearchChain chain{f.h.session, f.h.ram, *f.settings};
+    for (const std::uint32_t type : {SEARCH_INITIAL_DUMP, SEARCH_EQUAL, SEARCH_EQUAL}) {
+        ASSERT_EQ(SearchStep(chain, type), 1) << f.h.dialogs.lastText();
+    }
+    ResultsList list;
+    ASSERT_EQ(list.LoadResultsList(f.h.dialogs, chain.Folder(), chain.Steps()), 0x40000u);
+    const auto last = list.Page(0x40000 - 1, 1);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].Address, 0x0203FFFFu);
+    const std::string codes = f.dir.file("codes.txt");
+    ASSERT_EQ(ExportResults(f.h.dialogs, list, 0, IDM_EXPORT_CODES_ALL, SYSTEM_GBA_WRAM, codes),
+              0x40000u);
+    const auto bytes = ReadBytes(codes);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.substr(text.size() - 9), "0203FFFF\n");
 }
 
 }  // namespace
