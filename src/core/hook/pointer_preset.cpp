@@ -7,11 +7,11 @@
 std::optional<std::uint64_t> RamStartFromValue(std::uint64_t processAddress,
                                                std::uint32_t consoleAddress, std::uint32_t system,
                                                std::uint32_t ramSize) {
-    const std::uint32_t prefix = GetSystemAddressMask(system, 4);
-    if (prefix != 0 && (consoleAddress & prefix) != prefix) {
+    const std::optional<std::uint64_t> under = ConsoleAddressOffset(system, consoleAddress);
+    if (!under) {
         return std::nullopt;  // not an address of that system's RAM
     }
-    const std::uint64_t offset = consoleAddress & ~prefix;
+    const std::uint64_t offset = *under;
     if ((ramSize != 0 && offset > ramSize) || offset > processAddress ||
         processAddress > HIGHEST_APP_ADDRESS) {
         return std::nullopt;
