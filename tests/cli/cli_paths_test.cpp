@@ -86,6 +86,34 @@ TEST(CliPaths, FindCheckAndMakeAPreset) {
         << r.out;
 }
 
+// A path that reads garbage on its way leads where nothing is mapped: it wins no vote, and with
+// nothing left the check fails and keeps the file as it was.
+TEST(CliPaths, CheckRefusesPathsIntoUnmappedMemory) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
+    PointerPathsFile f;
+    f.System = SYSTEM_PC;
+    f.RamStart = 0x10000000;
+    f.Paths = {{"", 0, {0}}};  // the executable's ELF header read as a pointer
+    const std::string file = cli.file("garbage.txt");
+    const std::string text = PointerPathsText(f);
+    WriteBytes(file, std::vector<std::uint8_t>(text.begin(), text.end()));
+    for (const std::vector<std::string>& address :
+         {std::vector<std::string>{}, std::vector<std::string>{"10001000", "1000"}}) {
+        std::vector<std::string> args = {"paths", "check", file};
+        args.insert(args.end(), address.begin(), address.end());
+        args.insert(args.end(), {"--pid", pid});
+        const CliRun r = cli.run(args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.err.find("no path leads anywhere common"), std::string::npos) << r.err;
+        const std::vector<std::uint8_t> after = ReadBytes(file);
+        EXPECT_EQ(std::string(after.begin(), after.end()), text);
+    }
+}
+
 TEST(CliPaths, FileRoundTripAndRefusals) {
     PointerPathsFile f;
     f.FoundIn = 12;
