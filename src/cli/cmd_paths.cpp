@@ -234,9 +234,17 @@ int CmdPathsPreset(Session& s, const Args& args) {
         return Usage(path + " has paths 1 to " + std::to_string(f.Paths.size()) + ", not \"" +
                      args.positional[1] + "\"");
     }
+    const PointerPath& chosen = f.Paths[index - 1];
+    if (chosen.Module.find('/') != std::string::npos) {
+        std::fprintf(stderr,
+                     "trawler-cli: path %llu of %s starts in %s, one of several modules of that "
+                     "file name; a preset names its module by file name alone and could not tell "
+                     "them apart\n",
+                     static_cast<unsigned long long>(index), path.c_str(), chosen.Module.c_str());
+        return kFailed;
+    }
     Preset& p = s.settings->CurrPreset;
-    MakePathPreset(p, s.ext->CurrPreset, f.Paths[index - 1], f.System,
-                   static_cast<std::uint32_t>(ramSize));
+    MakePathPreset(p, s.ext->CurrPreset, chosen, f.System, static_cast<std::uint32_t>(ramSize));
     int slot = -1;
     bool replaced = false;
     if (args.has("--add") && (slot = StoreWorkingPreset(s, replaced)) < 0)

@@ -121,12 +121,13 @@ TEST(CliPaths, FileRoundTripAndRefusals) {
     f.ConsoleAddress = 0x02001000;
     f.System = 8;
     f.RamStart = 0x7F0000000000;
-    f.Paths = {{"libcore.so", 0x4018, {}}, {"", 0x20, {0x10, 0}}};
+    f.Paths = {{"libcore.so", 0x4018, {}}, {"", 0x20, {0x10, 0}}, {"/opt/b/libcore.so", 8, {0}}};
     PointerPathsFile back;
     ASSERT_EQ(ReadPointerPathsText(PointerPathsText(f), back), "");
     EXPECT_EQ(back.Paths, f.Paths);
     EXPECT_EQ(back.ConsoleAddress, f.ConsoleAddress);
     std::string text = PointerPathsText(f);
+    EXPECT_NE(text.find("\n3 [/opt/b/libcore.so+0x8]+0x0\n"), std::string::npos) << text;
     text.replace(text.find("2 [["), 1, "3");
     EXPECT_NE(ReadPointerPathsText(text, back).find("path 2 expected"), std::string::npos);
     EXPECT_NE(ReadPointerPathsText("trawler-paths 2\n", back).find("bad value"), std::string::npos);
