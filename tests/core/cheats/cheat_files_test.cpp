@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -352,11 +353,21 @@ TEST_F(CheatFiles, ExportRefusesPerCodeWhatTheTargetFormCannotRunAlike) {
         const std::string good = c.system == SYSTEM_GBA_WRAM   ? "02000000 00000001"
                                  : c.system == SYSTEM_GBA_IRAM ? "03000000 00000001"
                                                                : "80100000 0001";
-        ASSERT_EQ(
-            import(c.system, "cheats = 2\ncheat0_desc = \"Good\"\ncheat0_code = \"" + good +
-                                 "\"\ncheat1_desc = \"Bad\"\ncheat1_code = \"" + c.codes + "\"\n"),
-            2)
+        ASSERT_EQ(import(c.system,
+                         "cheats = 1\ncheat0_desc = \"Good\"\ncheat0_code = \"" + good + "\"\n"),
+                  1)
             << dialogs.lastText();
+        // "Bad" as typed on the Cheat page: an import may refuse what the page takes.
+        std::string typed = c.codes;
+        std::replace(typed.begin(), typed.end(), '+', '\n');
+        const ParsedCode parsed = ParseCodeText(c.system, typed);
+        ASSERT_EQ(parsed.message, "");
+        CheatCode& bad = db->Codes[1];
+        std::strcpy(bad.CodeName, "Bad");
+        bad.NumLines = parsed.lines.NumLines;
+        std::memcpy(bad.LineType, parsed.lines.LineType, sizeof bad.LineType);
+        std::memcpy(bad.LineAddress, parsed.lines.LineAddress, sizeof bad.LineAddress);
+        std::memcpy(bad.LineValue, parsed.lines.LineValue, sizeof bad.LineValue);
         const std::string out =
             exportText(c.form, false, c.form == CheatFileForm::Mupen64Plus ? rom() : "");
         EXPECT_NE(out.find("Good"), std::string::npos) << out;

@@ -73,12 +73,36 @@ std::string ReadMupen(std::string_view text, std::string_view wanted, FileCodes&
     return {};
 }
 
+bool MupenRuns(std::uint32_t t) {
+    switch (t) {
+        case 0x50:
+        case 0x80:
+        case 0x81:
+        case 0x88:
+        case 0x89:
+        case 0xA0:
+        case 0xA1:
+        case 0xA8:
+        case 0xA9:
+        case 0xD0:
+        case 0xD1:
+        case 0xD2:
+        case 0xD3:
+        case 0xF0:
+        case 0xF1:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Lines that read alike but run otherwise in mupen64plus.
 std::string MupenImportCheck(std::uint32_t, const CodeLines& lines) {
-    return FirstLineOtherwise(lines, [](std::uint32_t t) {
+    std::string why = FirstLineOtherwise(lines, [](std::uint32_t t) {
         return t == 0xD2 || t == 0xD3 ? " tests 1 or 2 bytes in mupen64plus but 4 or 8 bytes here"
                                       : nullptr;
     });
+    return why.empty() ? FirstWideValue(lines, MupenRuns, "mupen64plus") : why;
 }
 
 std::string MupenLine(std::uint32_t system, const CheatCode& code, int& i) {
