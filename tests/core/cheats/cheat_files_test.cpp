@@ -399,6 +399,33 @@ TEST_F(CheatFiles, ExportRefusesPerCodeWhatTheTargetFormCannotRunAlike) {
               std::string::npos);
 }
 
+// A game asked for that the file does not hold is refused, naming both.
+TEST_F(CheatFiles, MupenPlusFileRefusesAGameItDoesNotHold) {
+    const std::string one = "crc 1-2-C:45\ngn Alpha\n cn X\n  80123456 0001\n";
+    const std::string two = one + "crc 3-4-C:45\ngn Beta\n cn Y\n  80123456 0001\n";
+    const struct {
+        std::string text;
+        const char* game;
+        const char* message;
+    } cases[] = {
+        {one, "Gamma", "it holds the codes of \"Alpha\" (crc 1-2-C:45) only, not of \"Gamma\""},
+        {two, "Gamma",
+         "it holds the codes of 2 games (\"Alpha\" (crc 1-2-C:45), \"Beta\" (crc 3-4-C:45)); "
+         "name the one to import by its \"gn\" or \"crc\" line (none is \"Gamma\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        db = NewCheatDB();
+        EXPECT_EQ(import(SYSTEM_N64, c.text, c.game), 0);
+        EXPECT_NE(dialogs.lastText().find(c.message), std::string::npos) << dialogs.lastText();
+        EXPECT_EQ(db->Codes[0].NumLines, 0);
+    }
+    EXPECT_EQ(import(SYSTEM_N64, one, "alpha"), 1) << dialogs.lastText();
+    db = NewCheatDB();
+    EXPECT_EQ(import(SYSTEM_N64, two, "3-4-C:45"), 1) << dialogs.lastText();
+    EXPECT_EQ(FieldText(db->Codes[0].CodeName), "Y");
+}
+
 // The file Debian's mupen64plus ships: one game's codes out of hundreds, option codes passed over.
 TEST_F(CheatFiles, MupenPlusOwnCheatFileImportsOneGame) {
     const std::string shipped = "/usr/share/games/mupen64plus/mupencheat.txt";

@@ -13,6 +13,11 @@ bool LooksLikeMupen(std::string_view text) {
     return StartsWith(FirstLine(text), "crc ");
 }
 
+// A game as the file names it: "Name" (crc 1234ABCD-...), or the crc alone.
+std::string GameText(const std::string& name, const std::string& crc) {
+    return name.empty() ? "crc " + crc : "\"" + name + "\" (crc " + crc + ")";
+}
+
 std::string ReadMupen(std::string_view text, std::string_view wanted, FileCodes& out) {
     struct Game {
         std::string crc, name;
@@ -56,16 +61,28 @@ std::string ReadMupen(std::string_view text, std::string_view wanted, FileCodes&
     if (games.empty()) {
         return "it names no game (no \"crc\" line)";
     }
-    const Game* chosen = games.size() == 1 ? &games[0] : nullptr;
+    const Game* chosen = games.size() == 1 && wanted.empty() ? &games[0] : nullptr;
     for (const Game& g : games) {
         if (!chosen && !wanted.empty() &&
             (StringCompareCI(g.crc, wanted) == 0 || StringCompareCI(g.name, wanted) == 0)) {
             chosen = &g;
         }
     }
+    if (!chosen && games.size() == 1) {
+        return "it holds the codes of " + GameText(games[0].name, games[0].crc) +
+               " only, not of \"" + std::string(wanted) + "\"";
+    }
     if (!chosen) {
-        return "it holds the codes of " + std::to_string(games.size()) +
-               " games; name the one to import by its \"gn\" or \"crc\" line" +
+        std::string held;
+        constexpr std::size_t kNamed = 3;
+        for (std::size_t i = 0; i < games.size() && i < kNamed; ++i) {
+            held += (i ? ", " : "") + GameText(games[i].name, games[i].crc);
+        }
+        if (games.size() > kNamed) {
+            held += " and " + std::to_string(games.size() - kNamed) + " more";
+        }
+        return "it holds the codes of " + std::to_string(games.size()) + " games (" + held +
+               "); name the one to import by its \"gn\" or \"crc\" line" +
                (wanted.empty() ? std::string() : " (none is \"" + std::string(wanted) + "\")");
     }
     out.codes = chosen->codes;
