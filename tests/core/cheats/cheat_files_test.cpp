@@ -38,10 +38,11 @@ struct CheatFiles : ::testing::Test {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     // A big-endian (.z64) ROM header whose CRCs and country mupen64plus names the game by.
-    std::string rom() {
+    std::string rom(const std::string& name = {}) {
         std::string head(64, '\0');
         const unsigned char bytes[] = {0x80, 0x37, 0x12, 0x40};
         std::memcpy(head.data(), bytes, 4);
+        head.replace(0x20, name.size(), name);  // the header's name field
         const unsigned char crc[] = {0x12, 0x34, 0xAB, 0xCD, 0x00, 0x00, 0x00, 0x7F};
         std::memcpy(head.data() + 0x10, crc, 8);
         head[0x3E] = 'E';
@@ -399,6 +400,33 @@ TEST_F(CheatFiles, ExportRefusesPerCodeWhatTheTargetFormCannotRunAlike) {
               std::string::npos);
 }
 
+// A database without a game name exports the name the ROM's header gives, and a ROM without
+// one a bare "gn"; either file comes back in.
+TEST_F(CheatFiles, MupenPlusExportWithoutAGameNameComesBack) {
+    const struct {
+        std::string header;  // the ROM's name field
+        const char* gn;
+    } cases[] = {
+        {"SUPER GAME          ", "gn SUPER GAME\n"},
+        {"", "gn \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gn);
+        db = NewCheatDB();
+        ASSERT_EQ(import(SYSTEM_N64,
+                         "cheats = 1\ncheat0_desc = \"Lives\"\ncheat0_code = \"80123456 "
+                         "0001\"\n"),
+                  1);
+        ASSERT_EQ(FieldText(db->GameName), "");
+        const std::string out = exportText(CheatFileForm::Mupen64Plus, false, rom(c.header));
+        EXPECT_NE(out.find("C:45\n" + std::string(c.gn) + " cn Lives\n"), std::string::npos) << out;
+        db = NewCheatDB();
+        ASSERT_EQ(import(SYSTEM_N64, out), 1) << dialogs.lastText();
+        EXPECT_EQ(FieldText(db->Codes[0].CodeName), "Lives");
+        EXPECT_EQ(FieldText(db->GameName), std::string(c.gn).substr(3, std::strlen(c.gn) - 4));
+    }
+}
+
 // A game asked for that the file does not hold is refused, naming both.
 TEST_F(CheatFiles, MupenPlusFileRefusesAGameItDoesNotHold) {
     const std::string one = "crc 1-2-C:45\ngn Alpha\n cn X\n  80123456 0001\n";
@@ -455,6 +483,8 @@ TEST(N64RomIds, AllThreeByteOrdersGiveTheSameId) {
     const std::uint8_t crc[] = {0x80, 0xF4, 0x11, 0x31, 0x38, 0x46, 0x45, 0xF6};
     std::copy(std::begin(crc), std::end(crc), z64.begin() + 0x10);
     z64[0x3E] = 0x4A;
+    const std::string name = "SUPER GAME\n         ";  // blanks after it, a stray control byte
+    std::copy(name.begin(), name.end(), z64.begin() + 0x20);
     std::vector<std::uint8_t> v64 = z64, n64 = z64;
     for (std::size_t i = 0; i < 64; i += 2) {
         std::swap(v64[i], v64[i + 1]);
@@ -468,6 +498,7 @@ TEST(N64RomIds, AllThreeByteOrdersGiveTheSameId) {
         EXPECT_EQ(id.crc1, 0x80F41131u);
         EXPECT_EQ(id.crc2, 0x384645F6u);
         EXPECT_EQ(id.country, 0x4A);
+        EXPECT_EQ(id.name, "SUPER GAME");
     }
     N64RomId id;
     EXPECT_NE(ReadN64RomId(std::vector<std::uint8_t>(63, 0), id), "");

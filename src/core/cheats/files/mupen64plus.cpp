@@ -38,8 +38,8 @@ std::string ReadMupen(std::string_view text, std::string_view wanted, FileCodes&
             return LineNo(n) + " comes before the first \"crc\" line";
         }
         Game& game = games.back();
-        if (StartsWith(line, "gn ")) {
-            game.name = std::string(Trim(line.substr(3)));
+        if (line == "gn" || StartsWith(line, "gn ")) {  // a game without a name has a bare "gn"
+            game.name = std::string(Trim(line.substr(2)));
         } else if (StartsWith(line, "cn ")) {
             game.codes.push_back({});
             game.codes.back().name = std::string(Trim(line.substr(3)));
@@ -159,7 +159,10 @@ std::string WriteMupen(const std::vector<OutCode>& codes, const CheatDBData& db,
                        const N64RomId* rom) {
     char head[64];
     std::snprintf(head, sizeof head, "crc %08X-%08X-C:%02X\n", rom->crc1, rom->crc2, rom->country);
-    std::string text = head + ("gn " + std::string(FieldText(db.GameName)) + "\n");
+    // mupen64plus finds a game by its crc; the name is for people, the ROM's own when the
+    // database has none.
+    const std::string_view name = FieldText(db.GameName);
+    std::string text = head + ("gn " + std::string(name.empty() ? rom->name : name) + "\n");
     for (const OutCode& code : codes) {
         text += " cn " + code.name + "\n";
         for (std::string_view rest = code.notes; !code.notes.empty();) {
@@ -207,5 +210,13 @@ std::string ReadN64RomId(const std::vector<std::uint8_t>& head, N64RomId& id) {
     id.crc1 = word(0x10);
     id.crc2 = word(0x14);
     id.country = be[0x3E];
+    // The name field: 20 bytes padded with blanks or zeros; a control byte would break a line.
+    std::string name;
+    for (std::size_t at = 0x20; at < 0x34 && be[at] != 0; ++at) {
+        if (be[at] >= 0x20 && be[at] != 0x7F) {
+            name += static_cast<char>(be[at]);
+        }
+    }
+    id.name = std::string(Trim(name));
     return {};
 }
