@@ -18,7 +18,8 @@ namespace {
 // An address as typed and where it lies in the RAM.
 struct Where {
     std::uint64_t offset = 0;   // into the RAM window; the process address in a whole process
-    std::uint64_t console = 0;  // as the console names it, for messages
+    std::uint64_t console = 0;  // as the results list names it at the value's size
+    std::uint64_t typed = 0;    // as the user wrote it, for messages
 };
 
 // ADDR: hexadecimal, the console's own address or an offset into its RAM; in a whole-process
@@ -30,15 +31,16 @@ int ParseAddress(const Preset& p, const std::string& text, std::uint32_t size, W
                      AddressText(HIGHEST_APP_ADDRESS) + ")");
     }
     if (ReadsWholeProcess(p)) {
-        w = {a, a};
+        w = {a, a, a};
         return kOk;
     }
-    const std::uint64_t prefix = GetSystemAddressMask(p.GameSystem, static_cast<int>(size));
-    w.offset = a & ~prefix;
-    w.console = w.offset | prefix;
+    w.typed = a;
+    w.offset = ConsoleAddressOffset(p.GameSystem, a).value_or(a);  // else an offset as typed
+    w.console = w.offset | GetSystemAddressMask(p.GameSystem, static_cast<int>(size));
     if (w.offset + size > std::uint64_t{p.RamSize} + 1) {
-        return Usage("0x" + AddressText(w.console) + " lies beyond the RAM (0x" +
-                     AddressText(prefix) + " to 0x" + AddressText(prefix | p.RamSize) + ")");
+        const std::uint64_t prefix = GetSystemAddressMask(p.GameSystem, 4);
+        return Usage("0x" + AddressText(a) + " lies beyond the RAM (0x" + AddressText(prefix) +
+                     " to 0x" + AddressText(prefix | p.RamSize) + ")");
     }
     return kOk;
 }
@@ -54,12 +56,12 @@ int AccessFailed(Session& s, const char* verb, std::uint32_t size, const Where& 
         const std::uint64_t at = ReadsWholeProcess(s.preset())
                                      ? w.offset
                                      : base + FlipAddress(w.offset, size, s.preset().ByteOrder);
-        where = at == w.console ? "" : " (process address 0x" + AddressText(at) + ")";
+        where = at == w.typed ? "" : " (process address 0x" + AddressText(at) + ")";
     } else {
         where = " (the RAM of \"" + s.presetName() + "\" cannot be found in the process)";
     }
     std::fprintf(stderr, "trawler-cli: cannot %s %u bytes at 0x%s%s\n", verb, size,
-                 AddressText(w.console).c_str(), where.c_str());
+                 AddressText(w.typed).c_str(), where.c_str());
     return kFailed;
 }
 

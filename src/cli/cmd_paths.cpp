@@ -19,6 +19,11 @@ std::string PathText(const PointerPath& path) {
     return DescribePresetExt(PresetExtFromPath(path));
 }
 
+// A console's RAM has its own size; PC has the preset's.
+std::uint32_t PathsRamSize(const Session& s, std::uint32_t system) {
+    return SystemRamSize(system) ? SystemRamSize(system) : s.preset().RamSize;
+}
+
 // ADDR CONSOLE_ADDR at positional[at], and the RAM start they give; kOk or an exit status.
 int ReadValueAddresses(const Session& s, const Args& args, std::size_t at, std::uint32_t system,
                        PointerPathsFile& f) {
@@ -31,9 +36,7 @@ int ReadValueAddresses(const Session& s, const Args& args, std::size_t at, std::
         return Usage("\"" + console + "\" is no console address (hexadecimal, 32 bits)");
     f.ConsoleAddress = static_cast<std::uint32_t>(c);
     f.System = system;
-    // A console's RAM has its own size; PC has the preset's.
-    const std::uint32_t ramSize =
-        SystemRamSize(system) ? SystemRamSize(system) : s.preset().RamSize;
+    const std::uint32_t ramSize = PathsRamSize(s, system);
     const auto start = RamStartFromValue(f.ValueAddress, f.ConsoleAddress, system, ramSize);
     if (!start) {
         return Usage("console address " + HexText(c, 8) + " (" + SystemName(system) +
@@ -180,12 +183,13 @@ int CmdPathsCheck(Session& s, const Args& args) {
                      "the check means something after a restart of the emulator\n",
                      pid);
     }
-    const RestartCheck check = CheckPathsAfterRestart(s.memory, pid, f.Paths, expected);
+    const std::uint32_t ramSize = PathsRamSize(s, f.System);
+    const RestartCheck check = CheckPathsAfterRestart(s.memory, pid, f.Paths, expected, ramSize);
     if (check.Kept.empty()) {
         std::fprintf(stderr,
-                     "trawler-cli: no path leads anywhere common in process %d; %s was "
-                     "kept. Is this the restarted emulator?\n",
-                     pid, path.c_str());
+                     "trawler-cli: no path leads anywhere common in process %d where 0x%s bytes "
+                     "of RAM are mapped; %s was kept. Is this the restarted emulator?\n",
+                     pid, HexText(std::uint64_t{ramSize} + 1, 1).c_str(), path.c_str());
         return kFailed;
     }
     const std::size_t before = f.Paths.size();
@@ -230,9 +234,17 @@ int CmdPathsPreset(Session& s, const Args& args) {
         return Usage(path + " has paths 1 to " + std::to_string(f.Paths.size()) + ", not \"" +
                      args.positional[1] + "\"");
     }
+    const PointerPath& chosen = f.Paths[index - 1];
+    if (chosen.Module.find('/') != std::string::npos) {
+        std::fprintf(stderr,
+                     "trawler-cli: path %llu of %s starts in %s, one of several modules of that "
+                     "file name; a preset names its module by file name alone and could not tell "
+                     "them apart\n",
+                     static_cast<unsigned long long>(index), path.c_str(), chosen.Module.c_str());
+        return kFailed;
+    }
     Preset& p = s.settings->CurrPreset;
-    MakePathPreset(p, s.ext->CurrPreset, f.Paths[index - 1], f.System,
-                   static_cast<std::uint32_t>(ramSize));
+    MakePathPreset(p, s.ext->CurrPreset, chosen, f.System, static_cast<std::uint32_t>(ramSize));
     int slot = -1;
     bool replaced = false;
     if (args.has("--add") && (slot = StoreWorkingPreset(s, replaced)) < 0)

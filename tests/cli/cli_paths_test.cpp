@@ -86,6 +86,34 @@ TEST(CliPaths, FindCheckAndMakeAPreset) {
         << r.out;
 }
 
+// A path that reads garbage on its way leads where nothing is mapped: it wins no vote, and with
+// nothing left the check fails and keeps the file as it was.
+TEST(CliPaths, CheckRefusesPathsIntoUnmappedMemory) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
+    PointerPathsFile f;
+    f.System = SYSTEM_PC;
+    f.RamStart = 0x10000000;
+    f.Paths = {{"", 0, {0}}};  // the executable's ELF header read as a pointer
+    const std::string file = cli.file("garbage.txt");
+    const std::string text = PointerPathsText(f);
+    WriteBytes(file, std::vector<std::uint8_t>(text.begin(), text.end()));
+    for (const std::vector<std::string>& address :
+         {std::vector<std::string>{}, std::vector<std::string>{"10001000", "1000"}}) {
+        std::vector<std::string> args = {"paths", "check", file};
+        args.insert(args.end(), address.begin(), address.end());
+        args.insert(args.end(), {"--pid", pid});
+        const CliRun r = cli.run(args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.err.find("no path leads anywhere common"), std::string::npos) << r.err;
+        const std::vector<std::uint8_t> after = ReadBytes(file);
+        EXPECT_EQ(std::string(after.begin(), after.end()), text);
+    }
+}
+
 TEST(CliPaths, FileRoundTripAndRefusals) {
     PointerPathsFile f;
     f.FoundIn = 12;
@@ -93,12 +121,13 @@ TEST(CliPaths, FileRoundTripAndRefusals) {
     f.ConsoleAddress = 0x02001000;
     f.System = 8;
     f.RamStart = 0x7F0000000000;
-    f.Paths = {{"libcore.so", 0x4018, {}}, {"", 0x20, {0x10, 0}}};
+    f.Paths = {{"libcore.so", 0x4018, {}}, {"", 0x20, {0x10, 0}}, {"/opt/b/libcore.so", 8, {0}}};
     PointerPathsFile back;
     ASSERT_EQ(ReadPointerPathsText(PointerPathsText(f), back), "");
     EXPECT_EQ(back.Paths, f.Paths);
     EXPECT_EQ(back.ConsoleAddress, f.ConsoleAddress);
     std::string text = PointerPathsText(f);
+    EXPECT_NE(text.find("\n3 [/opt/b/libcore.so+0x8]+0x0\n"), std::string::npos) << text;
     text.replace(text.find("2 [["), 1, "3");
     EXPECT_NE(ReadPointerPathsText(text, back).find("path 2 expected"), std::string::npos);
     EXPECT_NE(ReadPointerPathsText("trawler-paths 2\n", back).find("bad value"), std::string::npos);

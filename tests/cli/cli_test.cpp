@@ -109,6 +109,48 @@ TEST(Cli, AddressesAreHexadecimalAsPrinted) {
         << r.err;
 }
 
+// A PlayStation address names the same RAM under each of its prefixes, whatever the size: the
+// cached 80xxxxxx, the uncached A0xxxxxx, the plain offset and a byte code's 3xxxxxxx.
+TEST(Cli, PlayStationAddressesAtEverySize) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    const std::string psx = ChangedPreset(cli, "practice-le.preset", "psx.preset", [](Preset& p) {
+        p.GameSystem = SYSTEM_PSX;
+        p.RamSize = 0x1FFFFF;
+    });
+    ASSERT_EQ(cli.run({"hook", "--preset", psx, "--pid", pid}).status, 0);
+    target.send("set 100010 8 8877665544332211");
+    const struct {
+        const char* size;
+        const char* offset;  // below the prefix
+        const char* out;
+    } sizes[] = {
+        {"1", "100013", "0x44 68\n"},
+        {"2", "100012", "0x4433 17459\n"},
+        {"4", "100010", "0x44332211 1144201745\n"},
+        {"8", "100010", "0x8877665544332211 9833440827789222417\n"},
+    };
+    for (const auto& c : sizes) {
+        for (const char* prefix : {"80", "A0", "00", "30"}) {
+            const std::string address = prefix + std::string(c.offset);
+            SCOPED_TRACE(address + " --size " + c.size);
+            const CliRun r = cli.run({"read", address, "--size", c.size, "--pid", pid});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, c.out);
+        }
+    }
+    CliRun r = cli.run({"write", "A0100013", "0x2A", "--size", "1", "--pid", pid});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(cli.run({"read", "80100010", "--pid", pid}).out, "0x2A332211 707994129\n");
+    // A message names the address as it was typed.
+    r = cli.run({"read", "80200000", "--size", "1", "--pid", pid});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("0x80200000 lies beyond the RAM (0x80000000 to 0x801FFFFF)"),
+              std::string::npos)
+        << r.err;
+}
+
 // A printed error is a failed command.
 TEST(Cli, FailuresExitWithOne) {
     PracticeTarget target;

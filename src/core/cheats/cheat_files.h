@@ -58,10 +58,12 @@ struct CheatFileRead {
 [[nodiscard]] CheatFileRead ReadCheatFile(CheatFileForm form, std::uint32_t system,
                                           std::string_view text, std::string_view game = {});
 
-// The 8-byte header of a Nintendo 64 ROM as mupen64plus names its game: "crc 1234ABCD-...-C:45".
+// The header of a Nintendo 64 ROM as mupen64plus names its game: "crc 1234ABCD-...-C:45", and the
+// game's name.
 struct N64RomId {
     std::uint32_t crc1 = 0, crc2 = 0;
     std::uint8_t country = 0;
+    std::string name;  // the header's name field, blanks trimmed
 };
 // From the first 64 bytes of a ROM in any of its three byte orders; empty message on success.
 std::string ReadN64RomId(const std::vector<std::uint8_t>& head, N64RomId& id);

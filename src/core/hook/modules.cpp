@@ -5,6 +5,17 @@ std::string_view ModuleFileName(std::string_view mappingName) {
     return slash == std::string_view::npos ? mappingName : mappingName.substr(slash + 1);
 }
 
+std::string ModuleName(std::string_view file, const std::vector<MemoryRegion>& regions) {
+    const std::string_view name = ModuleFileName(file);
+    for (const MemoryRegion& region : regions) {
+        if (!region.Name.empty() && region.Name.front() == '/' && region.Name != file &&
+            ModuleFileName(region.Name) == name) {
+            return std::string(file);
+        }
+    }
+    return std::string(name);
+}
+
 std::optional<std::uint64_t> ModuleBase(const std::vector<MemoryRegion>& regions,
                                         std::string_view module, std::string_view exePath) {
     if (module.empty() && exePath.empty()) {
@@ -16,8 +27,10 @@ std::optional<std::uint64_t> ModuleBase(const std::vector<MemoryRegion>& regions
         if (region.Name.empty() || region.Name.front() != '/') {
             continue;
         }
-        const bool match =
-            module.empty() ? region.Name == exePath : ModuleFileName(region.Name) == module;
+        const bool match = module.empty() ? region.Name == exePath
+                           : module.find('/') != std::string_view::npos
+                               ? region.Name == module
+                               : ModuleFileName(region.Name) == module;
         if (match && (!lowest || region.Base < *lowest)) {
             lowest = region.Base;
         }

@@ -13,8 +13,13 @@
 // The file name part of a mapping's name ("/usr/lib/libfoo.so" -> "libfoo.so").
 std::string_view ModuleFileName(std::string_view mappingName);
 
+// How a path or preset names the module mapped from file: by its file name, or by its full name
+// when a file of the same name is mapped from elsewhere too (two builds of one library).
+std::string ModuleName(std::string_view file, const std::vector<MemoryRegion>& regions);
+
 // Load address of a module: its lowest mapping. module is a file name as the mappings list shows
-// it, compared exactly; empty names the main executable (exePath). nullopt when not mapped.
+// it, or a full name (with '/') for that file alone, compared exactly; empty names the main
+// executable (exePath). nullopt when not mapped.
 std::optional<std::uint64_t> ModuleBase(const std::vector<MemoryRegion>& regions,
                                         std::string_view module, std::string_view exePath);
 

@@ -1,5 +1,6 @@
 #include "core/hook/pointer_paths_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,33 @@ bool ReadNumber(std::string_view text, Number& out, int base) {
     }
     const auto r = std::from_chars(text.data(), text.data() + text.size(), out, base);
     return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// A path line's location. A module loaded from two places is named by its full file name, which a
+// preset's location does not take: it is read apart, and the rest as a location.
+std::string ReadLocation(std::string_view text, PointerPath& path) {
+    const std::size_t start = std::min(text.find_first_not_of(" ["), text.size());
+    const std::size_t close = std::min(text.find(']', start), text.size());
+    const std::size_t plus = text.substr(0, close).rfind('+');
+    std::string module;
+    std::string location(text);
+    if (plus != std::string_view::npos && plus > start &&
+        text.substr(start, plus - start).find('/') != std::string_view::npos) {
+        module = std::string(text.substr(start, plus - start));
+        while (!module.empty() && module.back() == ' ') {
+            module.pop_back();
+        }
+        location = std::string(text.substr(0, start)) + "module" + std::string(text.substr(plus));
+    }
+    PresetExt ext;
+    if (std::string why = ParsePresetExt(location, ext); !why.empty()) {
+        return why;
+    }
+    path = PathFromPresetExt(ext);
+    if (!module.empty()) {
+        path.Module = std::move(module);
+    }
+    return {};
 }
 
 }  // namespace
@@ -100,17 +128,17 @@ std::string ReadPointerPathsText(std::string_view text, PointerPathsFile& file) 
             continue;
         }
         std::size_t number = 0;
-        PresetExt ext;
+        PointerPath path;
         if (!ReadNumber(word, number, 10) || number != read.Paths.size() + 1) {
             return where + "path " + std::to_string(read.Paths.size() + 1) + " expected";
         }
-        if (const std::string why = ParsePresetExt(rest, ext); !why.empty()) {
+        if (const std::string why = ReadLocation(rest, path); !why.empty()) {
             return where + why;
         }
         if (read.Paths.size() == count) {
             return where + "more paths than the " + std::to_string(count) + " announced";
         }
-        read.Paths.push_back(PathFromPresetExt(ext));
+        read.Paths.push_back(std::move(path));
     }
     if (key < std::size(keys)) {
         return "\"" + std::string(keys[key]) + "\" missing";

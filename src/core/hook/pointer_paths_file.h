@@ -23,7 +23,8 @@
 //   2 [[libcore.so+0x4020]+0x10]+0x0
 //
 // Lines starting with '#' are comments; a path line is its number and the location as the Hook
-// tab writes a "Pointer Path" or "Module + Offset" (DescribePresetExt).
+// tab writes a "Pointer Path" or "Module + Offset" (DescribePresetExt), the module named by its
+// full file name (/usr/lib/a/libcore.so) when two of that file name are loaded.
 struct PointerPathsFile {
     int FoundIn = 0;
     int CheckedIn = 0;

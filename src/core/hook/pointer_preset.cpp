@@ -3,15 +3,16 @@
 #include <map>
 
 #include "core/hook/ram_address.h"
+#include "core/hook/ram_reach.h"
 
 std::optional<std::uint64_t> RamStartFromValue(std::uint64_t processAddress,
                                                std::uint32_t consoleAddress, std::uint32_t system,
                                                std::uint32_t ramSize) {
-    const std::uint32_t prefix = GetSystemAddressMask(system, 4);
-    if (prefix != 0 && (consoleAddress & prefix) != prefix) {
+    const std::optional<std::uint64_t> under = ConsoleAddressOffset(system, consoleAddress);
+    if (!under) {
         return std::nullopt;  // not an address of that system's RAM
     }
-    const std::uint64_t offset = consoleAddress & ~prefix;
+    const std::uint64_t offset = *under;
     if ((ramSize != 0 && offset > ramSize) || offset > processAddress ||
         processAddress > HIGHEST_APP_ADDRESS) {
         return std::nullopt;
@@ -54,17 +55,24 @@ void MakePathPreset(Preset& preset, PresetExt& ext, const PointerPath& path, std
 
 RestartCheck CheckPathsAfterRestart(ProcessMemory& memory, int pid,
                                     const std::vector<PointerPath>& paths,
-                                    std::optional<std::uint64_t> expected) {
+                                    std::optional<std::uint64_t> expected, std::uint64_t ramSize) {
     const std::vector<std::optional<std::uint64_t>> leads = ResolvePointerPaths(memory, pid, paths);
+    const std::optional<std::vector<MemoryRegion>> regions = memory.regions(pid);
+    const auto holdsRam = [&](std::uint64_t start) {
+        return regions && MappedBytesFrom(*regions, start) > ramSize;
+    };
     std::map<std::uint64_t, std::size_t> votes;
     for (const std::optional<std::uint64_t>& lead : leads) {
-        if (lead) {
+        if (lead && holdsRam(*lead)) {
             ++votes[*lead];
         }
     }
     RestartCheck check;
     if (expected) {
         check.Target = *expected;
+        if (!holdsRam(*expected)) {
+            return check;
+        }
     } else {
         std::size_t best = 0;
         for (const auto& [address, count] : votes) {

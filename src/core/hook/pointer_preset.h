@@ -33,7 +33,10 @@ struct RestartCheck {
 };
 
 // Which paths lead to the RAM start in the process now. Without a known RAM start, the address
-// most paths agree on is taken, as a restarted emulator's RAM moved for all of them alike.
+// most paths agree on is taken, as a restarted emulator's RAM moved for all of them alike. Either
+// way the RAM start must have memory mapped up to its highest offset ramSize (0: its first byte);
+// a path leading elsewhere read garbage on its way.
 RestartCheck CheckPathsAfterRestart(ProcessMemory& memory, int pid,
                                     const std::vector<PointerPath>& paths,
-                                    std::optional<std::uint64_t> expected);
+                                    std::optional<std::uint64_t> expected,
+                                    std::uint64_t ramSize = 0);

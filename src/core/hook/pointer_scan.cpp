@@ -103,26 +103,29 @@ std::vector<StaticRange> StaticRanges(const std::vector<MemoryRegion>& regions,
                                       const std::string& exe) {
     struct Module {
         std::uint64_t base, end;
-        std::string name;  // empty: the executable
+        std::string file;  // the mapping's full name
+        std::string name;  // as a path names it; empty: the executable
     };
+    // Each file with code mapped is a module of its own, even where two share a file name.
     std::vector<Module> modules;
     for (const MemoryRegion& r : regions) {
-        if (!IsFileBacked(r) || !(r.Protection & kExecutable)) {
+        if (!IsFileBacked(r) || !(r.Protection & kExecutable) ||
+            std::any_of(modules.begin(), modules.end(),
+                        [&](const Module& m) { return m.file == r.Name; })) {
             continue;
         }
-        const std::string name =
-            r.Name == exe ? std::string() : std::string(ModuleFileName(r.Name));
-        if (std::none_of(modules.begin(), modules.end(),
-                         [&](const Module& m) { return m.name == name; })) {
-            if (const auto base = ModuleBase(regions, name, exe)) {
-                std::uint64_t end = *base;
-                for (const MemoryRegion& m : regions) {
-                    if (m.Name == r.Name) {
-                        end = std::max(end, m.Base + m.Size);
-                    }
-                }
-                modules.push_back({*base, end, name});
+        Module module{r.Base, r.Base + r.Size, r.Name, {}};
+        for (const MemoryRegion& m : regions) {
+            if (m.Name == r.Name) {
+                module.base = std::min(module.base, m.Base);
+                module.end = std::max(module.end, m.Base + m.Size);
             }
+        }
+        modules.push_back(std::move(module));
+    }
+    for (Module& m : modules) {
+        if (m.file != exe) {
+            m.name = ModuleName(m.file, regions);
         }
     }
     std::sort(modules.begin(), modules.end(),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -37,10 +38,11 @@ struct CheatFiles : ::testing::Test {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     // A big-endian (.z64) ROM header whose CRCs and country mupen64plus names the game by.
-    std::string rom() {
+    std::string rom(const std::string& name = {}) {
         std::string head(64, '\0');
         const unsigned char bytes[] = {0x80, 0x37, 0x12, 0x40};
         std::memcpy(head.data(), bytes, 4);
+        head.replace(0x20, name.size(), name);  // the header's name field
         const unsigned char crc[] = {0x12, 0x34, 0xAB, 0xCD, 0x00, 0x00, 0x00, 0x7F};
         std::memcpy(head.data() + 0x10, crc, 8);
         head[0x3E] = 'E';
@@ -352,11 +354,21 @@ TEST_F(CheatFiles, ExportRefusesPerCodeWhatTheTargetFormCannotRunAlike) {
         const std::string good = c.system == SYSTEM_GBA_WRAM   ? "02000000 00000001"
                                  : c.system == SYSTEM_GBA_IRAM ? "03000000 00000001"
                                                                : "80100000 0001";
-        ASSERT_EQ(
-            import(c.system, "cheats = 2\ncheat0_desc = \"Good\"\ncheat0_code = \"" + good +
-                                 "\"\ncheat1_desc = \"Bad\"\ncheat1_code = \"" + c.codes + "\"\n"),
-            2)
+        ASSERT_EQ(import(c.system,
+                         "cheats = 1\ncheat0_desc = \"Good\"\ncheat0_code = \"" + good + "\"\n"),
+                  1)
             << dialogs.lastText();
+        // "Bad" as typed on the Cheat page: an import may refuse what the page takes.
+        std::string typed = c.codes;
+        std::replace(typed.begin(), typed.end(), '+', '\n');
+        const ParsedCode parsed = ParseCodeText(c.system, typed);
+        ASSERT_EQ(parsed.message, "");
+        CheatCode& bad = db->Codes[1];
+        std::strcpy(bad.CodeName, "Bad");
+        bad.NumLines = parsed.lines.NumLines;
+        std::memcpy(bad.LineType, parsed.lines.LineType, sizeof bad.LineType);
+        std::memcpy(bad.LineAddress, parsed.lines.LineAddress, sizeof bad.LineAddress);
+        std::memcpy(bad.LineValue, parsed.lines.LineValue, sizeof bad.LineValue);
         const std::string out =
             exportText(c.form, false, c.form == CheatFileForm::Mupen64Plus ? rom() : "");
         EXPECT_NE(out.find("Good"), std::string::npos) << out;
@@ -388,6 +400,60 @@ TEST_F(CheatFiles, ExportRefusesPerCodeWhatTheTargetFormCannotRunAlike) {
               std::string::npos);
 }
 
+// A database without a game name exports the name the ROM's header gives, and a ROM without
+// one a bare "gn"; either file comes back in.
+TEST_F(CheatFiles, MupenPlusExportWithoutAGameNameComesBack) {
+    const struct {
+        std::string header;  // the ROM's name field
+        const char* gn;
+    } cases[] = {
+        {"SUPER GAME          ", "gn SUPER GAME\n"},
+        {"", "gn \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gn);
+        db = NewCheatDB();
+        ASSERT_EQ(import(SYSTEM_N64,
+                         "cheats = 1\ncheat0_desc = \"Lives\"\ncheat0_code = \"80123456 "
+                         "0001\"\n"),
+                  1);
+        ASSERT_EQ(FieldText(db->GameName), "");
+        const std::string out = exportText(CheatFileForm::Mupen64Plus, false, rom(c.header));
+        EXPECT_NE(out.find("C:45\n" + std::string(c.gn) + " cn Lives\n"), std::string::npos) << out;
+        db = NewCheatDB();
+        ASSERT_EQ(import(SYSTEM_N64, out), 1) << dialogs.lastText();
+        EXPECT_EQ(FieldText(db->Codes[0].CodeName), "Lives");
+        EXPECT_EQ(FieldText(db->GameName), std::string(c.gn).substr(3, std::strlen(c.gn) - 4));
+    }
+}
+
+// A game asked for that the file does not hold is refused, naming both.
+TEST_F(CheatFiles, MupenPlusFileRefusesAGameItDoesNotHold) {
+    const std::string one = "crc 1-2-C:45\ngn Alpha\n cn X\n  80123456 0001\n";
+    const std::string two = one + "crc 3-4-C:45\ngn Beta\n cn Y\n  80123456 0001\n";
+    const struct {
+        std::string text;
+        const char* game;
+        const char* message;
+    } cases[] = {
+        {one, "Gamma", "it holds the codes of \"Alpha\" (crc 1-2-C:45) only, not of \"Gamma\""},
+        {two, "Gamma",
+         "it holds the codes of 2 games (\"Alpha\" (crc 1-2-C:45), \"Beta\" (crc 3-4-C:45)); "
+         "name the one to import by its \"gn\" or \"crc\" line (none is \"Gamma\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        db = NewCheatDB();
+        EXPECT_EQ(import(SYSTEM_N64, c.text, c.game), 0);
+        EXPECT_NE(dialogs.lastText().find(c.message), std::string::npos) << dialogs.lastText();
+        EXPECT_EQ(db->Codes[0].NumLines, 0);
+    }
+    EXPECT_EQ(import(SYSTEM_N64, one, "alpha"), 1) << dialogs.lastText();
+    db = NewCheatDB();
+    EXPECT_EQ(import(SYSTEM_N64, two, "3-4-C:45"), 1) << dialogs.lastText();
+    EXPECT_EQ(FieldText(db->Codes[0].CodeName), "Y");
+}
+
 // The file Debian's mupen64plus ships: one game's codes out of hundreds, option codes passed over.
 TEST_F(CheatFiles, MupenPlusOwnCheatFileImportsOneGame) {
     const std::string shipped = "/usr/share/games/mupen64plus/mupencheat.txt";
@@ -417,6 +483,8 @@ TEST(N64RomIds, AllThreeByteOrdersGiveTheSameId) {
     const std::uint8_t crc[] = {0x80, 0xF4, 0x11, 0x31, 0x38, 0x46, 0x45, 0xF6};
     std::copy(std::begin(crc), std::end(crc), z64.begin() + 0x10);
     z64[0x3E] = 0x4A;
+    const std::string name = "SUPER GAME\n         ";  // blanks after it, a stray control byte
+    std::copy(name.begin(), name.end(), z64.begin() + 0x20);
     std::vector<std::uint8_t> v64 = z64, n64 = z64;
     for (std::size_t i = 0; i < 64; i += 2) {
         std::swap(v64[i], v64[i + 1]);
@@ -430,6 +498,7 @@ TEST(N64RomIds, AllThreeByteOrdersGiveTheSameId) {
         EXPECT_EQ(id.crc1, 0x80F41131u);
         EXPECT_EQ(id.crc2, 0x384645F6u);
         EXPECT_EQ(id.country, 0x4A);
+        EXPECT_EQ(id.name, "SUPER GAME");
     }
     N64RomId id;
     EXPECT_NE(ReadN64RomId(std::vector<std::uint8_t>(63, 0), id), "");

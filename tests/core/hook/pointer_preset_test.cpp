@@ -22,6 +22,7 @@ TEST(PointerPreset, RamStartFromAValueAndItsConsoleAddress) {
         {0x7F0012341234, 0x1234, SYSTEM_PC, 0x7FFFFF, 0x7F0012340000},
         {0x7F0012341234, 0x02001234, SYSTEM_GBA_WRAM, 0x3FFFF, 0x7F0012340000},
         {0x7F0012341234, 0x80001234, SYSTEM_N64, 0x7FFFFF, 0x7F0012340000},
+        {0x7F0012341234, 0xA0001234, SYSTEM_PSX, 0x1FFFFF, 0x7F0012340000},    // uncached
         {0x7F0012341234, 0x03001234, SYSTEM_GBA_WRAM, 0x3FFFF, std::nullopt},  // internal RAM
         {0x7F0012341234, 0x00001234, SYSTEM_N64, 0x7FFFFF, std::nullopt},      // no prefix
         {0x7F0012341234, 0x801234, SYSTEM_PC, 0x7FFFFF, std::nullopt},         // past the RAM
@@ -58,17 +59,29 @@ TEST(PointerPreset, RestartCheckKeepsThePathsThatAgree) {
     memory.map(7, 0x400000, 0x1000);
     p.Regions.at(0x400000).Name = p.Path;
     auto put = [&](std::uint64_t at, std::uint64_t v) { memory.write(7, at, &v, 8); };
+    memory.map(7, 0x900000, 0x2000);
+    memory.map(7, 0xA00000, 0x1000);
     put(0x400010, 0x900000);  // two paths agree on 0x900000
     put(0x400018, 0x900000);
     put(0x400020, 0xA00000);  // one goes elsewhere
+    for (const std::uint64_t at : {0x400028, 0x400030, 0x400038}) {
+        put(at, 0x1B27000000000000);  // more read the same garbage: nothing is mapped there
+    }
     const std::vector<PointerPath> paths = {
-        {"", 0x10, {0}}, {"", 0x20, {0}}, {"", 0x18, {0}}, {"missing.so", 0x10, {0}}};
+        {"", 0x10, {0}}, {"", 0x20, {0}}, {"", 0x18, {0}}, {"missing.so", 0x10, {0}},
+        {"", 0x28, {0}}, {"", 0x30, {0}}, {"", 0x38, {0}}};
     RestartCheck check = CheckPathsAfterRestart(memory, 7, paths, std::nullopt);
     EXPECT_EQ(check.Target, 0x900000u);
     EXPECT_EQ(check.Kept, (std::vector<std::size_t>{0, 2}));
     check = CheckPathsAfterRestart(memory, 7, paths, 0xA00000);
     EXPECT_EQ(check.Kept, (std::vector<std::size_t>{1}));
     EXPECT_TRUE(CheckPathsAfterRestart(memory, 7, {paths[3]}, std::nullopt).Kept.empty());
+    EXPECT_TRUE(CheckPathsAfterRestart(memory, 7, {paths[4]}, std::nullopt).Kept.empty());
+    EXPECT_TRUE(CheckPathsAfterRestart(memory, 7, paths, 0x1B27000000000000).Kept.empty());
+    // The RAM start needs its RAM Size mapped: 0x1FFF fits at 0x900000, 0x1000 not at 0xA00000.
+    check = CheckPathsAfterRestart(memory, 7, paths, std::nullopt, 0x1FFF);
+    EXPECT_EQ(check.Kept, (std::vector<std::size_t>{0, 2}));
+    EXPECT_TRUE(CheckPathsAfterRestart(memory, 7, paths, 0xA00000, 0x1000).Kept.empty());
 }
 
 // The practice target's 64-bit layouts, started twice so that everything moves: the path found in

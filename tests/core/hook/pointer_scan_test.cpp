@@ -252,6 +252,37 @@ TEST(PointerScan, RootsReachUpToTheNextModuleAcrossFileAndAnonymousMappings) {
                                                       {"libmgba.so.0.10.1", 0x1ea028, {0}}}));
 }
 
+// Two builds of one library loaded from two folders: each is a module of its own, named by its
+// full file name, and its data leads from its own load address; a library alone keeps its name.
+TEST(PointerScan, TwoLibrariesOfOneFileNameKeepTheirOwnRoots) {
+    constexpr std::uint64_t a = 0x7f0000000000, b = a + 0x100000, z = a + 0x400000;
+    constexpr std::uint64_t ram = 0x7e0000000000;
+    FakeProcessMemory memory;
+    memory.addProcess(kPid, "emu");
+    auto module = [&](std::uint64_t base, const std::string& file) {
+        memory.map(kPid, base, 0x1000, PROT_FLAG_EXECUTE_READ);
+        memory.map(kPid, base + kData, 0x1000);
+        memory.Processes.at(kPid).Regions.at(base).Name = file;
+        memory.Processes.at(kPid).Regions.at(base + kData).Name = file;
+    };
+    module(a, "/opt/a/libcore.so");
+    module(b, "/opt/b/libcore.so");
+    module(z, "/usr/lib/libz.so");
+    memory.map(kPid, ram, 0x1000);
+    for (const std::uint64_t where : {a + 0x1020, b + 0x1010, z + 0x1008}) {
+        ASSERT_TRUE(memory.write(kPid, where, &ram, 8).ok(8));
+    }
+    const PointerScanResult result = FindPointerPaths(memory, kPid, ram, {});
+    ASSERT_EQ(result.Status, PointerScanStatus::Done);
+    const std::vector<PointerPath> expected = {{"/opt/a/libcore.so", 0x1020, {0}},
+                                               {"/opt/b/libcore.so", 0x1010, {0}},
+                                               {"libz.so", 0x1008, {0}}};
+    EXPECT_EQ(result.Paths, expected);
+    for (const PointerPath& path : expected) {
+        EXPECT_EQ(ResolvePointerPath(memory, kPid, path), ram) << path.Module;
+    }
+}
+
 TEST(PointerScan, LoopsAddNoLongerCopyOfAPath) {
     // root -> A; A -> B; B -> A (a ring); A + 8 -> RAM.
     Emulator emu;

@@ -43,6 +43,21 @@ std::string FirstLineOtherwise(const CodeLines& lines, TypeOtherwise why,
     return {};
 }
 
+std::string FirstWideValue(const CodeLines& lines, TypeKnown known, const char* emulator,
+                           std::optional<std::uint32_t> dataAfter) {
+    for (int i = 0; i < lines.NumLines; ++i) {
+        const std::uint32_t t = lines.LineType[i];
+        if (known(t) && lines.LineValue[i] > 0xFFFF) {
+            return "line " + std::to_string(i + 1) + " has a 32-bit value; " + emulator +
+                   " reads 16 bits of it";
+        }
+        if (t == dataAfter) {
+            ++i;
+        }
+    }
+    return {};
+}
+
 std::string SixteenBitLines(std::uint32_t system, const CheatCode& code, const char* emulator,
                             LineRule rule) {
     for (int i = 0; i < code.NumLines; ++i) {

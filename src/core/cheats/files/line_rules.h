@@ -23,6 +23,14 @@ using TypeOtherwise = const char* (*)(std::uint32_t type);
 std::string FirstLineOtherwise(const CodeLines& lines, TypeOtherwise why,
                                std::optional<std::uint32_t> dataAfter = std::nullopt);
 
+// Whether the emulator runs lines of the type.
+using TypeKnown = bool (*)(std::uint32_t type);
+// For an emulator that reads 16 bits of a line's value: "line 2 has a 32-bit value" and why, for
+// the first line of a type it runs whose value is wider, or empty. The line after one of type
+// dataAfter is that line's data, not a code.
+std::string FirstWideValue(const CodeLines& lines, TypeKnown known, const char* emulator,
+                           std::optional<std::uint32_t> dataAfter = std::nullopt);
+
 // Line i of a code as an emulator runs it: why not as here, or empty. It may step i over the
 // line's data lines.
 using LineRule = std::string (*)(std::uint32_t system, const CheatCode& code, int& i);

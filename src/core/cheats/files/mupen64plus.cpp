@@ -13,6 +13,11 @@ bool LooksLikeMupen(std::string_view text) {
     return StartsWith(FirstLine(text), "crc ");
 }
 
+// A game as the file names it: "Name" (crc 1234ABCD-...), or the crc alone.
+std::string GameText(const std::string& name, const std::string& crc) {
+    return name.empty() ? "crc " + crc : "\"" + name + "\" (crc " + crc + ")";
+}
+
 std::string ReadMupen(std::string_view text, std::string_view wanted, FileCodes& out) {
     struct Game {
         std::string crc, name;
@@ -33,8 +38,8 @@ std::string ReadMupen(std::string_view text, std::string_view wanted, FileCodes&
             return LineNo(n) + " comes before the first \"crc\" line";
         }
         Game& game = games.back();
-        if (StartsWith(line, "gn ")) {
-            game.name = std::string(Trim(line.substr(3)));
+        if (line == "gn" || StartsWith(line, "gn ")) {  // a game without a name has a bare "gn"
+            game.name = std::string(Trim(line.substr(2)));
         } else if (StartsWith(line, "cn ")) {
             game.codes.push_back({});
             game.codes.back().name = std::string(Trim(line.substr(3)));
@@ -56,16 +61,28 @@ std::string ReadMupen(std::string_view text, std::string_view wanted, FileCodes&
     if (games.empty()) {
         return "it names no game (no \"crc\" line)";
     }
-    const Game* chosen = games.size() == 1 ? &games[0] : nullptr;
+    const Game* chosen = games.size() == 1 && wanted.empty() ? &games[0] : nullptr;
     for (const Game& g : games) {
         if (!chosen && !wanted.empty() &&
             (StringCompareCI(g.crc, wanted) == 0 || StringCompareCI(g.name, wanted) == 0)) {
             chosen = &g;
         }
     }
+    if (!chosen && games.size() == 1) {
+        return "it holds the codes of " + GameText(games[0].name, games[0].crc) +
+               " only, not of \"" + std::string(wanted) + "\"";
+    }
     if (!chosen) {
-        return "it holds the codes of " + std::to_string(games.size()) +
-               " games; name the one to import by its \"gn\" or \"crc\" line" +
+        std::string held;
+        constexpr std::size_t kNamed = 3;
+        for (std::size_t i = 0; i < games.size() && i < kNamed; ++i) {
+            held += (i ? ", " : "") + GameText(games[i].name, games[i].crc);
+        }
+        if (games.size() > kNamed) {
+            held += " and " + std::to_string(games.size() - kNamed) + " more";
+        }
+        return "it holds the codes of " + std::to_string(games.size()) + " games (" + held +
+               "); name the one to import by its \"gn\" or \"crc\" line" +
                (wanted.empty() ? std::string() : " (none is \"" + std::string(wanted) + "\")");
     }
     out.codes = chosen->codes;
@@ -73,12 +90,36 @@ std::string ReadMupen(std::string_view text, std::string_view wanted, FileCodes&
     return {};
 }
 
+bool MupenRuns(std::uint32_t t) {
+    switch (t) {
+        case 0x50:
+        case 0x80:
+        case 0x81:
+        case 0x88:
+        case 0x89:
+        case 0xA0:
+        case 0xA1:
+        case 0xA8:
+        case 0xA9:
+        case 0xD0:
+        case 0xD1:
+        case 0xD2:
+        case 0xD3:
+        case 0xF0:
+        case 0xF1:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Lines that read alike but run otherwise in mupen64plus.
 std::string MupenImportCheck(std::uint32_t, const CodeLines& lines) {
-    return FirstLineOtherwise(lines, [](std::uint32_t t) {
+    std::string why = FirstLineOtherwise(lines, [](std::uint32_t t) {
         return t == 0xD2 || t == 0xD3 ? " tests 1 or 2 bytes in mupen64plus but 4 or 8 bytes here"
                                       : nullptr;
     });
+    return why.empty() ? FirstWideValue(lines, MupenRuns, "mupen64plus") : why;
 }
 
 std::string MupenLine(std::uint32_t system, const CheatCode& code, int& i) {
@@ -118,7 +159,10 @@ std::string WriteMupen(const std::vector<OutCode>& codes, const CheatDBData& db,
                        const N64RomId* rom) {
     char head[64];
     std::snprintf(head, sizeof head, "crc %08X-%08X-C:%02X\n", rom->crc1, rom->crc2, rom->country);
-    std::string text = head + ("gn " + std::string(FieldText(db.GameName)) + "\n");
+    // mupen64plus finds a game by its crc; the name is for people, the ROM's own when the
+    // database has none.
+    const std::string_view name = FieldText(db.GameName);
+    std::string text = head + ("gn " + std::string(name.empty() ? rom->name : name) + "\n");
     for (const OutCode& code : codes) {
         text += " cn " + code.name + "\n";
         for (std::string_view rest = code.notes; !code.notes.empty();) {
@@ -166,5 +210,13 @@ std::string ReadN64RomId(const std::vector<std::uint8_t>& head, N64RomId& id) {
     id.crc1 = word(0x10);
     id.crc2 = word(0x14);
     id.country = be[0x3E];
+    // The name field: 20 bytes padded with blanks or zeros; a control byte would break a line.
+    std::string name;
+    for (std::size_t at = 0x20; at < 0x34 && be[at] != 0; ++at) {
+        if (be[at] >= 0x20 && be[at] != 0x7F) {
+            name += static_cast<char>(be[at]);
+        }
+    }
+    id.name = std::string(Trim(name));
     return {};
 }

@@ -39,9 +39,15 @@ std::string ReadPcsxr(std::string_view text, std::string_view, FileCodes& out) {
     return {};
 }
 
+bool PcsxrRuns(std::uint32_t t) {
+    return t == 0x10 || t == 0x11 || t == 0x20 || t == 0x21 || t == 0x30 || t == 0x50 ||
+           t == 0x80 || (t >= 0xC0 && t <= 0xC2) || (t >= 0xD0 && t <= 0xD3) ||
+           (t >= 0xE0 && t <= 0xE3);
+}
+
 // Lines that read alike but run otherwise in PCSX-R.
 std::string PcsxrImportCheck(std::uint32_t, const CodeLines& lines) {
-    return FirstLineOtherwise(
+    std::string why = FirstLineOtherwise(
         lines,
         [](std::uint32_t t) {
             return t == 0x50 ? " repeats writes otherwise in PCSX-R (16 bits for an 80 line, "
@@ -50,6 +56,7 @@ std::string PcsxrImportCheck(std::uint32_t, const CodeLines& lines) {
                                             : nullptr;
         },
         0xC2);
+    return why.empty() ? FirstWideValue(lines, PcsxrRuns, "PCSX-R", 0xC2) : why;
 }
 
 std::string PcsxrLine(std::uint32_t system, const CheatCode& code, int& i) {
