@@ -264,8 +264,10 @@ void PointerPathsDialog::onCheckAfterRestart() {
     // A RAM start typed anew for this run is checked exactly; else the paths vote.
     const std::optional<std::uint64_t> start = ramStart();
     const bool typedAnew = start && start != scannedStart_;
-    const RestartCheck check = CheckPathsAfterRestart(state_.Hook->memory(), pid, paths_,
-                                                      typedAnew ? start : std::nullopt);
+    // A path that leads where the RAM Size is not all mapped read garbage on its way.
+    const RestartCheck check =
+        CheckPathsAfterRestart(state_.Hook->memory(), pid, paths_, typedAnew ? start : std::nullopt,
+                               static_cast<std::uint32_t>(GetHexWindow(ramSize_)));
     if (check.Kept.empty()) {
         status_->setText(QStringLiteral("No path leads anywhere common in process %1; the list "
                                         "was kept. Is this the restarted emulator?")
