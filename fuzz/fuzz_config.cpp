@@ -16,10 +16,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Loading creates the dump folder the file names; keep the fuzzer from making folders
-    // anywhere by leaving that text empty.
+    // anywhere by naming one that is always there.
     std::vector<std::uint8_t> bytes(data, data + size);
-    if (bytes.size() > offsetof(ConfigData, DumpFolder)) {
-        bytes[offsetof(ConfigData, DumpFolder)] = 0;
+    if (bytes.size() > offsetof(ConfigData, DumpFolder) + 1) {
+        bytes[offsetof(ConfigData, DumpFolder)] = '/';
+        bytes[offsetof(ConfigData, DumpFolder) + 1] = 0;
     }
     FuzzInputFile input(bytes.data(), bytes.size());
     struct Records {
@@ -30,18 +31,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto records = std::make_unique<Records>();
     ConfigData& s = records->Settings;
     std::string problem;
-    LoadSettings(s, records->Defaults, {input.path(), ""}, &records->Ext, &problem);
+    const int loaded =
+        LoadSettings(s, records->Defaults, {input.path(), "/"}, &records->Ext, &problem);
     std::size_t total = FieldText(s.CheatDbPath).size() + FieldText(s.CurrPreset.Name).size() +
                         FieldText(s.CurrPreset.ProcessName).size() +
                         FieldText(s.CurrPreset.ProgramPath).size();
     for (const PresetEntry& entry : ListPresets(s)) {
         total += entry.Name.size();
     }
+    if (loaded == 2) {
+        return 0;  // refused: never saved over, as the front ends do
+    }
     ScriptedDialogs dialogs;
     SaveSettings(dialogs, s, input.path(), &records->Ext);
     auto again = std::make_unique<Records>();
     std::string reloaded;
-    LoadSettings(again->Settings, again->Defaults, {input.path(), ""}, &again->Ext, &reloaded);
+    LoadSettings(again->Settings, again->Defaults, {input.path(), "/"}, &again->Ext, &reloaded);
     // What was saved may still hold what loading complained of (presets that cannot hook, an
     // extension block of an unknown version, both kept as they were), but nothing new.
     std::istringstream lines(reloaded);

@@ -104,7 +104,7 @@ int CmdCheatsImport(Session& s, const Args& args) {
     if (!RegularFile(file, "cheat file"))
         return kFailed;
     auto db = NewCheatDB();
-    if (FileExists(dbFile) && !LoadCheatDB(s.dialogs, *db, dbFile))
+    if (!CheatDBMissing(dbFile) && !LoadCheatDB(s.dialogs, *db, dbFile))
         return kFailed;
     std::uint8_t changed = 0;
     ImportReport report;

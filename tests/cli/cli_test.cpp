@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -575,6 +576,120 @@ TEST(Cli, CheatFilesComeInAndGoOut) {
     EXPECT_NE(r.err.find("a PCSX-R cheat file holds no Nintendo 64 codes"), std::string::npos);
     r = cli.run({"cheats", "export", db, out, "--ticked", "--rom", "x"});
     EXPECT_EQ(r.status, 2);
+}
+
+// A Trw.cfg cut short, of junk bytes, or no file at all is reported, never read as settings and
+// never saved over; the command does not wait on a FIFO.
+TEST(Cli, SettingsFileThatIsNoneIsKept) {
+    PracticeTarget target;
+    const std::string pid = std::to_string(target.pid());
+    const struct {
+        const char* name;
+        std::size_t length;  // 0: a FIFO
+        std::uint8_t fill;
+        const char* says;
+    } kCases[] = {
+        {"cut short", 1000, 0,
+         "Trw.cfg is 1000 bytes, not the 237384 of a settings file: it was "
+         "not read and will not be saved over"},
+        {"one byte short", sizeof(ConfigData) - 1, 0, "Trw.cfg is 237383 bytes, not the 237384"},
+        {"junk", sizeof(ConfigData), 'A', "Trw.cfg is no settings file"},
+        {"fifo", 0, 0, "Trw.cfg cannot be read: it is not a regular file"},
+    };
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.name);
+        Cli cli;
+        const std::string ini = cli.file("Trw.cfg");
+        const std::vector<std::uint8_t> bytes(row.length, row.fill);
+        if (row.length == 0) {
+            ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+        } else {
+            WriteBytes(ini, bytes);
+        }
+        const CliRun r = cli.runWithin(
+            {"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}, 60000);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("could not be read, so it is not saved over"), std::string::npos)
+            << r.err;
+        if (row.length != 0) {
+            EXPECT_EQ(ReadBytes(ini), bytes);
+        } else {
+            struct stat st {};
+            EXPECT_TRUE(::lstat(ini.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(cli.dir().path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Searches", "Trw.cfg", "trawler-cli"}));
+    }
+}
+
+// Only a database that is not there is made new: one that cannot be read stops the import, and
+// nothing is written.
+TEST(Cli, CheatImportKeepsADatabaseItCannotRead) {
+    const std::string text =
+        "cheats = 1\n\ncheat0_desc = \"Lives\"\ncheat0_code = \"8033B21E "
+        "0008\"\ncheat0_enable = true\n\n";
+    const struct {
+        const char* name;
+        const char* says;
+    } kCases[] = {
+        {"no permission", "cannot be read: Permission denied"},
+        {"folder", "cannot be read: Is a directory"},
+        {"fifo", "cannot be read: it is not a regular file"},
+    };
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.name);
+        Cli cli;
+        const std::string cht = cli.file("game.cht");
+        std::ofstream(cht, std::ios::binary) << text;
+        const std::string db = cli.file("game.cdb");
+        const std::string name = row.name;
+        std::vector<std::uint8_t> before;
+        if (name == "no permission") {
+            ASSERT_EQ(cli.run({"cheats", "import", cht, "--system", "n64", db}).status, 0);
+            before = ReadBytes(db);
+            ::chmod(db.c_str(), 0);
+            cli.honourFileModes(true);  // root too is refused, as another user's file
+        } else if (name == "folder") {
+            std::filesystem::create_directory(db);
+        } else {
+            ASSERT_EQ(::mkfifo(db.c_str(), 0600), 0);
+        }
+        const CliRun r = cli.runWithin({"cheats", "import", cht, "--system", "n64", db}, 60000);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("The code database " + db + " " + row.says), std::string::npos)
+            << r.err;
+        struct stat st {};
+        ASSERT_EQ(::lstat(db.c_str(), &st), 0);
+        if (name == "no permission") {
+            ::chmod(db.c_str(), 0600);
+            EXPECT_EQ(ReadBytes(db), before);
+        } else {
+            EXPECT_EQ(name == "folder", S_ISDIR(st.st_mode));
+            EXPECT_EQ(name == "fifo", S_ISFIFO(st.st_mode));
+        }
+    }
+}
+
+// A dump folder others can write is refused before the step touches it.
+TEST(Cli, DumpFolderOthersCanWriteIsRefused) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
+    const std::string folder = cli.file("Searches") + "/";
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    const CliRun r = cli.run({"search", "known value", "3", "--size", "1", "--pid", pid});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The dump folder " + folder +
+                         " is not used: every user may write in it (mode 1777)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 }  // namespace

@@ -107,6 +107,10 @@ bool Report(UserDialogs& dialogs, WriteStep step, int error, const char* openTex
     return false;
 }
 
+std::string NotRegularText(const std::string& path, const char* where) {
+    return path + " is not a regular file: it was not read. (" + where + ")";
+}
+
 int ChooseWith(std::optional<std::string> chosen, std::string& path) {
     path = chosen.value_or(std::string());
     return chosen ? 1 : 0;
@@ -222,16 +226,76 @@ std::string ErrorText(const char* format, unsigned code) {
     return text;
 }
 
-int FileExists(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+int OpenToRead(const std::string& path, int flags) {
+    // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = kNotRegularFile;
+    }
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) {
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);  // no effect on a file's reads; tidy only
+    }
+    return fd;
+}
+
+std::string OpenErrorText(int error) {
+    if (error == kNotRegularFile) {
+        return "it is not a regular file";
+    }
+    return std::string(std::strerror(error)) + " -- Error " + std::to_string(error);
+}
+
+std::FILE* OpenStreamToRead(const std::string& path) {
+    const int fd = OpenToRead(path);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
     if (!f) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return f;
+}
+
+int ReadFileText(const std::string& path, std::size_t limit, std::string& text) {
+    const Fd file(OpenToRead(path));
+    if (file.get() < 0) {
+        return errno;
+    }
+    std::string read(limit, '\0');
+    const long long count = ReadAll(file.get(), read.data(), limit);
+    if (count < 0) {
+        return errno;
+    }
+    read.resize(static_cast<std::size_t>(count));
+    text = std::move(read);
+    return 0;
+}
+
+int FileExists(const std::string& path) {
+    const int fd = OpenToRead(path);
+    if (fd < 0) {
         return 0;
     }
-    // A folder opens for reading too, but is no file.
-    struct stat st {};
-    const bool folder = ::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
-    std::fclose(f);
-    return folder ? 0 : 1;
+    ::close(fd);
+    return 1;
 }
 
 int DoFileOpen(UserDialogs& dialogs, std::string& path, FileKind kind) {
@@ -265,8 +329,12 @@ namespace {
 template <typename Buffer>
 std::size_t LoadFileInto(UserDialogs& dialogs, Buffer& data, const std::string& path,
                          std::size_t headerLength, std::vector<std::uint8_t>* header) {
-    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd file(OpenToRead(path));
     struct stat st {};
+    if (file.get() < 0 && errno == kNotRegularFile) {
+        dialogs.error(NotRegularText(path, "LoadFile,1"));
+        return 0;
+    }
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0) {
         dialogs.error(ErrorText("Unable to open file (LoadFile,1) -- Error %u",
                                 static_cast<unsigned>(errno)));
@@ -347,7 +415,11 @@ std::size_t SaveStruct(UserDialogs& dialogs, const void* record, std::size_t len
 
 std::size_t LoadStruct(UserDialogs& dialogs, void* record, std::size_t length,
                        const std::string& path) {
-    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd file(OpenToRead(path));
+    if (file.get() < 0 && errno == kNotRegularFile) {
+        dialogs.error(NotRegularText(path, "LoadStruct,1"));
+        return 0;
+    }
     if (file.get() < 0) {
         dialogs.error(ErrorText("Unable to open/create file (LoadStruct,1) -- Error %u",
                                 static_cast<unsigned>(errno)));
@@ -368,6 +440,18 @@ std::size_t LoadStruct(UserDialogs& dialogs, void* record, std::size_t length,
 long long FileLength(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
+        return -1;
+    }
+    return static_cast<long long>(st.st_size);
+}
+
+long long RegularFileLength(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
         return -1;
     }
     return static_cast<long long>(st.st_size);

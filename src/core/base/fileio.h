@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -14,8 +15,23 @@
 // Every save writes a temporary file beside the target, flushes and syncs it and only then
 // renames it over the old file: a failed or interrupted save leaves the old file as it was.
 
-// Whether path names a file that can be opened for reading; a folder is none.
+// Whether path names a regular file that can be opened for reading; a folder, a FIFO or a device
+// is none.
 int FileExists(const std::string& path);
+
+// Opens path to read, refusing what is not a regular file: a FIFO or a device could keep the
+// program waiting, or reading, forever, and a folder is no file. flags adds to O_RDONLY (e.g.
+// O_NOFOLLOW). The descriptor, or -1 with errno set: EISDIR for a folder, kNotRegularFile for
+// anything else that is no regular file.
+int OpenToRead(const std::string& path, int flags = 0);
+// Outside the range of the system's error numbers.
+constexpr int kNotRegularFile = 0x10000;
+// Why an open failed, in words: "it is not a regular file", or the system's text and number.
+std::string OpenErrorText(int error);
+// The same opening as a stream ("rb"); nullptr with errno set.
+std::FILE* OpenStreamToRead(const std::string& path);
+// Reads up to limit bytes of a regular file into text: 0, or the error that stopped it.
+int ReadFileText(const std::string& path, std::size_t limit, std::string& text);
 
 // The system's file dialogs. Each returns 1 with the chosen path, 0 when cancelled (path is then
 // empty).
@@ -79,6 +95,8 @@ class AtomicFile {
 
 // Size of the file at path, or -1 (errno set) when it cannot be examined.
 long long FileLength(const std::string& path);
+// The same for a file to be read: -1 with errno as OpenToRead sets it for what is no regular file.
+long long RegularFileLength(const std::string& path);
 
 // Creates a folder and all its parents; true when it exists afterwards.
 bool MakeFolders(const std::string& path);

@@ -85,13 +85,13 @@ std::uint32_t Crc32(const void* data, std::size_t length) {
 
 ChainRead ReadChainFile(const std::string& path, ChainRecord& record, std::string& problem) {
     // Never through a link: the folder may be writable by others.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = OpenToRead(path, O_NOFOLLOW);
     if (fd < 0) {
         if (errno == ENOENT) {
             problem = "it is missing";
             return ChainRead::Missing;
         }
-        problem = ErrorText("it cannot be opened -- Error %u", static_cast<unsigned>(errno));
+        problem = "it cannot be opened: " + OpenErrorText(errno);
         return ChainRead::Damaged;
     }
     bool tooLong = false;

@@ -7,8 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/settings/dump_folder.h"
+
 FolderLock::FolderLock(const std::string& folder, const std::string& where) {
     const std::string path = folder + ".trawler.lock";
+    if (const std::string why = UnsafeDumpFolder(folder); !why.empty()) {
+        problem_ = why + " Nothing was changed. (" + where + ")";
+        return;
+    }
     // Never through a link: anyone who can write the folder could point it anywhere.
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ < 0) {

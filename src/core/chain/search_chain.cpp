@@ -37,7 +37,7 @@ std::string UnreadableDump(const std::string& path, const std::string& why) {
 // Reads the runs of a dump file into the same offsets of buffer; what lies past the file's end
 // reads as zeros (its length is checked before the pass). 0, or the errno of a failed read.
 int ReadRuns(const std::string& path, DumpBuffer& buffer, const std::vector<ByteRun>& runs) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenToRead(path);
     if (fd < 0) {
         return errno;
     }
@@ -343,21 +343,21 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
             if (error != 0) {
                 dropParts();
                 KeepBuffers(false, false);
-                return Fail(UnreadableDump(oldPath, std::strerror(error)));
+                return Fail(UnreadableDump(oldPath, OpenErrorText(error)));
             }
         } else if (Search_.CompareTo != 0 && LoadFile(dialogs, RamInfo_.OldData, oldPath, 0) == 0) {
             dropParts();
             return 0;
         }
     } else {
-        RamInfo_.NewFile.reset(std::fopen(newPath.c_str(), "rbe"));
+        RamInfo_.NewFile.reset(OpenStreamToRead(newPath));
         if (!RamInfo_.NewFile) {
             dropParts();
             return Fail(ErrorText("Unable to open ram dump (CMD_CS_SEARCH,2) -- Error %u",
                                   static_cast<unsigned>(errno)));
         }
         if (Search_.CompareTo != 0) {
-            RamInfo_.OldFile.reset(std::fopen(oldPath.c_str(), "rbe"));
+            RamInfo_.OldFile.reset(OpenStreamToRead(oldPath));
             if (!RamInfo_.OldFile) {
                 dropParts();
                 return Fail(ErrorText("Unable to open ram dump (CMD_CS_SEARCH,3) -- Error %u",

@@ -62,11 +62,11 @@ std::string CheckStepFiles(const std::string& folder, const ChainRecord& record)
         if (record.Pending == k && FileLength(StagedName(path)) >= 0) {
             path = StagedName(path);
         }
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = OpenToRead(path, O_NOFOLLOW);
         if (fd < 0) {
             return "the search file of step " + std::to_string(k) + ", " + path + ", " +
                    (errno == ENOENT ? std::string("is missing")
-                                    : "cannot be opened: " + SystemError(errno));
+                                    : "cannot be opened: " + OpenErrorText(errno));
         }
         DumpInfo header{};
         const ssize_t got = ::pread(fd, &header, sizeof header, 0);

@@ -1,6 +1,9 @@
 #include "core/cheats/cheat_db.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "core/base/fileio.h"
@@ -41,22 +44,33 @@ std::unique_ptr<CheatDBData> NewCheatDB() {
     return std::make_unique<CheatDBData>();
 }
 
+bool CheatDBMissing(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 int LoadCheatDB(UserDialogs& dialogs, CheatDBData& CheatDB, const std::string& path) {
-    const long long length = FileLength(path);
-    if (length < 0) {
-        dialogs.error(ErrorText("Unable to open/create file (LoadStruct,1) -- Error %u",
-                                static_cast<unsigned>(errno)));
+    auto cannot = [&](int error) {
+        dialogs.error("The code database " + path + " cannot be read: " + OpenErrorText(error) +
+                      ". Nothing was changed. (LoadCheatDB)");
         return 0;
+    };
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenStreamToRead(path),
+                                                               &std::fclose);
+    struct stat st {};
+    if (!file || ::fstat(::fileno(file.get()), &st) != 0) {
+        return cannot(errno);
     }
-    if (length != static_cast<long long>(sizeof(CheatDBData))) {
+    if (st.st_size != static_cast<off_t>(sizeof(CheatDBData))) {
         dialogs.error("Not a code database file: a code database file is exactly " +
                       std::to_string(sizeof(CheatDBData)) + " bytes long, this one has " +
-                      std::to_string(length) + ". (LoadCheatDB)");
+                      std::to_string(st.st_size) + ". (LoadCheatDB)");
         return 0;
     }
     auto loaded = NewCheatDB();
-    if (LoadStruct(dialogs, loaded.get(), sizeof(CheatDBData), path) == 0) {
-        return 0;
+    errno = 0;
+    if (std::fread(loaded.get(), 1, sizeof(CheatDBData), file.get()) != sizeof(CheatDBData)) {
+        return cannot(errno != 0 ? errno : EIO);
     }
     if (const std::string flaw = Flaw(*loaded); !flaw.empty()) {
         dialogs.error("Not a code database file: " + flaw + ". (LoadCheatDB)");

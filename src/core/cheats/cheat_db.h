@@ -52,6 +52,10 @@ static_assert(offsetof(CheatDBData, Codes) == 260);
 // An empty database ("New DB"). The record is too big for the stack.
 std::unique_ptr<CheatDBData> NewCheatDB();
 
+// Whether nothing at all is at path (ENOENT): the one case in which a database counts as missing
+// and a new one may take its place. One that is there but cannot be read is not missing.
+bool CheatDBMissing(const std::string& path);
+
 // Replaces CheatDB with the file's image. A file that is not a whole, sound database is refused
 // with a message and CheatDB is left exactly as it was. Returns 1 when loaded, else 0.
 int LoadCheatDB(UserDialogs& dialogs, CheatDBData& CheatDB, const std::string& path);

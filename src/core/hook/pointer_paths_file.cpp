@@ -157,15 +157,9 @@ bool SavePointerPaths(UserDialogs& dialogs, const std::string& path, const Point
 }
 
 std::string LoadPointerPaths(const std::string& path, PointerPathsFile& file) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return "cannot open it";
-    }
-    std::string text(kMaxFile + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        return "cannot read it";
+    std::string text;
+    if (const int error = ReadFileText(path, kMaxFile + 1, text); error != 0) {
+        return error == kNotRegularFile ? "it is not a regular file" : "cannot open it";
     }
     if (text.size() > kMaxFile) {
         return "it is larger than any paths file";

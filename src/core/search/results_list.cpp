@@ -63,8 +63,7 @@ std::uint64_t ResultsList::LoadResultsList(UserDialogs& dialogs, const std::stri
             CloseAll(fds);
             return 0;
         }
-        const int fd =
-            ::open(std::string(FieldText(header.DumpPath)).c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = OpenToRead(std::string(FieldText(header.DumpPath)));
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0) {
             dialogs.error(ErrorText("Unable to open dump file (ShowResPage,1) -- Error %u",
@@ -86,7 +85,7 @@ std::uint64_t ResultsList::LoadResultsList(UserDialogs& dialogs, const std::stri
         CloseAll(fds);
         return 0;
     }
-    const int searchFd = ::open(searchPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int searchFd = OpenToRead(searchPath);
     struct stat searchStat {};
     if (searchFd < 0 || ::fstat(searchFd, &searchStat) != 0) {
         dialogs.error(ErrorText("Unable to open file (LoadFile,1) -- Error %u",

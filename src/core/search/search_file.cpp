@@ -61,7 +61,11 @@ std::string CheckSearchHeader(const DumpInfo& h) {
 }
 
 int LoadSearchHeader(UserDialogs& dialogs, const std::string& path, DumpInfo& header) {
-    const long long length = FileLength(path);
+    const long long length = RegularFileLength(path);
+    if (length < 0 && errno == kNotRegularFile) {
+        Refuse(dialogs, path, OpenErrorText(errno));
+        return 0;
+    }
     if (length < 0) {
         dialogs.error(ErrorText("Unable to open/create file (LoadStruct,1) -- Error %u",
                                 static_cast<unsigned>(errno)));

@@ -84,9 +84,10 @@ bool StillExtended(const Preset& preset) {
     return preset.RamStartType == RAMSTART_STATIC && preset.RamStart == 0;
 }
 
-std::vector<std::uint8_t> EncodeExtBlock(const std::vector<ExtEntry>& entries) {
+std::vector<std::uint8_t> EncodeExtBlock(const std::vector<ExtEntry>& entries,
+                                         const ExtBlockExtra& extra) {
     std::vector<std::uint8_t> body;
-    Put<std::uint32_t>(body, static_cast<std::uint32_t>(entries.size()));
+    Put<std::uint32_t>(body, static_cast<std::uint32_t>(entries.size() + extra.Entries.size()));
     for (const ExtEntry& entry : entries) {
         Put<std::uint32_t>(body, entry.Slot);
         Put<std::uint32_t>(body, entry.Ext.RamStartType);
@@ -98,6 +99,10 @@ std::vector<std::uint8_t> EncodeExtBlock(const std::vector<ExtEntry>& entries) {
             Put<std::int64_t>(body, offset);
         }
     }
+    for (const std::vector<std::uint8_t>& entry : extra.Entries) {
+        body.insert(body.end(), entry.begin(), entry.end());
+    }
+    body.insert(body.end(), extra.Trailer.begin(), extra.Trailer.end());
     std::vector<std::uint8_t> block(kMagic, kMagic + 4);
     Put<std::uint32_t>(block, kVersion);
     Put<std::uint32_t>(block, static_cast<std::uint32_t>(body.size()));
@@ -115,7 +120,11 @@ std::size_t ExtBlockFrame(std::string_view bytes, std::uint32_t& version) {
     return length <= bytes.size() - kHeader ? kHeader + length : 0;
 }
 
-std::string DecodeExtBlock(std::string_view bytes, std::vector<ExtEntry>& entries) {
+namespace {
+
+// Reads the entries of a block; extra null: every entry must be one this program knows.
+std::string ReadExtEntries(std::string_view bytes, std::vector<ExtEntry>& entries,
+                           ExtBlockExtra* extra) {
     entries.clear();
     if (bytes.size() < kHeader || std::memcmp(bytes.data(), kMagic, 4) != 0) {
         return "it does not start with the extension's mark";
@@ -131,22 +140,36 @@ std::string DecodeExtBlock(std::string_view bytes, std::vector<ExtEntry>& entrie
         return "it says " + std::to_string(length) + " bytes follow but " +
                std::to_string(bytes.size() - kHeader) + " do";
     }
-    Reader in(bytes.substr(kHeader));
+    const std::string_view body = bytes.substr(kHeader);
+    Reader in(body);
     const auto count = in.get<std::uint32_t>();
     std::vector<ExtEntry> read;
+    ExtBlockExtra kept;
     for (std::uint32_t i = 0; i < count && !in.isShort(); ++i) {
+        const std::size_t start = body.size() - in.left();
         ExtEntry entry{};
         entry.Slot = in.get<std::uint32_t>();
         entry.Ext.RamStartType = in.get<std::uint32_t>();
         entry.Ext.Offset = in.get<std::uint64_t>();
         const auto moduleLength = in.get<std::uint32_t>();
+        std::string why;
         if (moduleLength > MAX_MODULE_NAME) {
-            return "entry " + std::to_string(i) + " has a module name too long";
+            why = "entry " + std::to_string(i) + " has a module name too long";
+            if (!extra) {
+                return why;
+            }
         }
         entry.Ext.Module = std::string(in.take(moduleLength));
         const auto pathCount = in.get<std::uint32_t>();
-        if (pathCount > MAX_PATH_OFFSETS) {
-            return "entry " + std::to_string(i) + " has too many pointer offsets";
+        if (pathCount > MAX_PATH_OFFSETS && why.empty()) {
+            why = "entry " + std::to_string(i) + " has too many pointer offsets";
+            if (!extra) {
+                return why;
+            }
+        }
+        if (in.left() / 8 < pathCount) {
+            in.take(in.left() + 1);  // runs past the end
+            break;
         }
         for (std::uint32_t k = 0; k < pathCount; ++k) {
             entry.Ext.Path.push_back(in.get<std::int64_t>());
@@ -154,22 +177,47 @@ std::string DecodeExtBlock(std::string_view bytes, std::vector<ExtEntry>& entrie
         if (in.isShort()) {
             break;
         }
-        if (std::string why = CheckPresetExt(entry.Ext); !why.empty()) {
-            return "entry " + std::to_string(i) + ": " + why;
+        if (std::string check = CheckPresetExt(entry.Ext); why.empty() && !check.empty()) {
+            why = "entry " + std::to_string(i) + ": " + check;
         }
-        if (entry.Slot != CURRENT_SLOT && entry.Slot >= MAX_PRESETS) {
-            return "entry " + std::to_string(i) + " names slot " + std::to_string(entry.Slot);
+        if (why.empty() && entry.Slot != CURRENT_SLOT && entry.Slot >= MAX_PRESETS) {
+            why = "entry " + std::to_string(i) + " names slot " + std::to_string(entry.Slot);
         }
-        read.push_back(std::move(entry));
+        if (why.empty()) {
+            read.push_back(std::move(entry));
+        } else if (extra) {
+            const std::string_view raw = body.substr(start, body.size() - in.left() - start);
+            kept.Entries.emplace_back(raw.begin(), raw.end());
+        } else {
+            return why;
+        }
     }
     if (in.isShort()) {
         return "it ends in the middle of an entry";
     }
     if (in.left() != 0) {
-        return std::to_string(in.left()) + " bytes follow its last entry";
+        if (!extra) {
+            return std::to_string(in.left()) + " bytes follow its last entry";
+        }
+        const std::string_view rest = body.substr(body.size() - in.left());
+        kept.Trailer.assign(rest.begin(), rest.end());
     }
     entries = std::move(read);
+    if (extra) {
+        *extra = std::move(kept);
+    }
     return {};
+}
+
+}  // namespace
+
+std::string DecodeExtBlock(std::string_view bytes, std::vector<ExtEntry>& entries) {
+    return ReadExtEntries(bytes, entries, nullptr);
+}
+
+std::string DecodeExtBlock(std::string_view bytes, std::vector<ExtEntry>& entries,
+                           ExtBlockExtra& extra) {
+    return ReadExtEntries(bytes, entries, &extra);
 }
 
 namespace {

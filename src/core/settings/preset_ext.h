@@ -31,11 +31,22 @@ struct PresetExt {
     bool operator==(const PresetExt&) const = default;
 };
 
+// What a version-1 block holds beyond the entries this program reads: entries of a RAM start type
+// or slot it does not know (a later version's), each kept as its bytes, and bytes after the last
+// entry. Written back inside the block, after the known entries.
+struct ExtBlockExtra {
+    std::vector<std::vector<std::uint8_t>> Entries;
+    std::vector<std::uint8_t> Trailer;
+    bool empty() const { return Entries.empty() && Trailer.empty(); }
+};
+
 // The extensions of the working preset and of the 100 slots, beside ConfigData.
 struct PresetExts {
     PresetExt CurrPreset;
     std::array<PresetExt, MAX_PRESETS> Presets;
-    // Blocks of versions this program cannot read, kept as they were to be written back.
+    ExtBlockExtra Extra;
+    // Bytes after the record this program cannot read (blocks of other versions, a block cut
+    // short, anything else), kept as they were to be written back after the block.
     std::vector<std::uint8_t> Unknown;
 };
 
@@ -56,13 +67,19 @@ struct ExtEntry {
     std::uint32_t Slot;
     PresetExt Ext;
 };
-std::vector<std::uint8_t> EncodeExtBlock(const std::vector<ExtEntry>& entries);
+std::vector<std::uint8_t> EncodeExtBlock(const std::vector<ExtEntry>& entries,
+                                         const ExtBlockExtra& extra = {});
 // The length of the block bytes start with (header included) and its version, or 0 when they do
 // not start with a whole block.
 std::size_t ExtBlockFrame(std::string_view bytes, std::uint32_t& version);
 constexpr std::uint32_t EXT_BLOCK_VERSION = 1;
 // Empty when the bytes are one well-formed block, else what is wrong with them.
 std::string DecodeExtBlock(std::string_view bytes, std::vector<ExtEntry>& entries);
+// The same, but an entry that can be told apart from the next and is not one this program knows,
+// and bytes after the last entry, go to extra instead of failing the block. Fails only when the
+// entries cannot be told apart (one runs past the block's end); nothing is read then.
+std::string DecodeExtBlock(std::string_view bytes, std::vector<ExtEntry>& entries,
+                           ExtBlockExtra& extra);
 
 // The location as the Hook tab writes it: "libcore.so+0x1F0" for a module offset,
 // "[[libcore.so+0x1F0]+0x10]-0x8" for a pointer path; "<executable>" names the main executable.

@@ -13,6 +13,7 @@
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
+#include "core/settings/config_check.h"
 #include "core/settings/defaults.h"
 #include "core/settings/dump_folder.h"
 #include "core/settings/preset_store.h"
@@ -31,16 +32,17 @@ bool IsWritableFolder(std::string_view folder) {
 // The block is small; anything larger is not ours.
 constexpr std::size_t kMaxExtBlock = 1 << 20;
 
-// Reads at most sizeof(ConfigData) bytes into a zeroed record, and what follows into tail. 0, or
-// the error that kept the file from being read (ENOENT when there is none).
-int ReadConfigFile(const std::string& path, ConfigData& Settings, std::string& tail) {
-    std::FILE* f = std::fopen(path.c_str(), "rbe");
+// Reads at most sizeof(ConfigData) bytes into a zeroed record (got: how many), and what follows
+// into tail. 0, or the error that kept the file from being read (ENOENT when there is none).
+int ReadConfigFile(const std::string& path, ConfigData& Settings, std::size_t& got,
+                   std::string& tail) {
+    std::FILE* f = OpenStreamToRead(path);
     if (!f) {
         return errno;
     }
     std::memset(&Settings, 0, sizeof Settings);
     errno = 0;
-    const std::size_t got = std::fread(&Settings, 1, sizeof Settings, f);
+    got = std::fread(&Settings, 1, sizeof Settings, f);
     tail.clear();
     struct stat st {};
     if (got == sizeof Settings && ::fstat(::fileno(f), &st) == 0 &&
@@ -60,50 +62,77 @@ int ReadConfigFile(const std::string& path, ConfigData& Settings, std::string& t
 }
 
 std::string SystemError(int error) {
-    return std::string(std::strerror(error)) + " -- Error " + std::to_string(error);
+    return OpenErrorText(error);
 }
 
-// Takes the block's entries for the presets whose records still carry them. Blocks of a version
-// this program does not know are kept whole in ext.Unknown, to be written back.
+// Why the bytes read are no settings record, or empty.
+std::string NotARecord(const ConfigData& Settings, std::size_t got, const std::string& path) {
+    if (got != sizeof Settings) {
+        return path + " is " + std::to_string(got) + " bytes, not the " +
+               std::to_string(sizeof Settings) + " of a settings file";
+    }
+    const std::string why = CheckConfigRecord(Settings);
+    return why.empty() ? why : path + " is no settings file (" + why + ")";
+}
+
+// Takes the block's entries for the presets whose records still carry them. What this program
+// cannot read is kept to be written back as it was: entries of a later version's kind and bytes
+// after the last entry in ext.Extra, blocks of other versions and whatever is no whole block in
+// ext.Unknown. A tail too long for any block is not read: the caller must not save over it.
 void ApplyExtBlock(const ConfigData& Settings, const std::string& tail, PresetExts& ext,
                    std::string* problem) {
     std::vector<ExtEntry> entries;
+    ExtBlockExtra extra;
     std::vector<std::uint8_t> unknown;
-    std::uint32_t unknownVersion = 0;
-    std::string why;
-    if (tail.size() > kMaxExtBlock) {
-        why = "it is larger than any we write";
-    }
-    for (std::string_view rest = tail; why.empty() && !rest.empty();) {
+    std::vector<std::string> kept;
+    for (std::string_view rest = tail; !rest.empty();) {
         std::uint32_t version = 0;
         const std::size_t frame = ExtBlockFrame(rest, version);
-        if (frame == 0 || version == EXT_BLOCK_VERSION) {
-            std::vector<ExtEntry> read;
-            why = DecodeExtBlock(frame == 0 ? rest : rest.substr(0, frame), read);
-            entries.insert(entries.end(), read.begin(), read.end());
+        std::vector<ExtEntry> read;
+        ExtBlockExtra more;
+        std::string why;
+        if (frame == 0) {
+            why = DecodeExtBlock(rest, read);
+        } else if (version != EXT_BLOCK_VERSION) {
+            why = "a block of version " + std::to_string(version) +
+                  ", which this program does not know";
         } else {
-            unknown.insert(unknown.end(), rest.begin(), rest.begin() + frame);
-            unknownVersion = version;
+            why = DecodeExtBlock(rest.substr(0, frame), read, more);
         }
-        rest.remove_prefix(frame == 0 ? rest.size() : frame);
-    }
-    if (!why.empty()) {
-        if (problem) {
-            *problem = "The extension block at the end of the configuration file was ignored (" +
-                       why +
-                       "). Your settings loaded; presets of the types \"Module + Offset\" and "
-                       "\"Pointer Path\" now show as \"Static\" at 0. (LoadSettings)";
+        if (!why.empty()) {
+            // Beyond a piece that is no whole block, nothing can be told apart: all of it stays.
+            const std::size_t length = frame == 0 ? rest.size() : frame;
+            unknown.insert(unknown.end(), rest.begin(), rest.begin() + length);
+            kept.push_back(why);
+            rest.remove_prefix(length);
+            continue;
         }
-        return;
+        if (!more.empty()) {
+            kept.push_back(std::to_string(more.Entries.size()) +
+                           " entries of a kind it does not know" +
+                           (more.Trailer.empty() ? "" : ", and bytes after the last entry"));
+        }
+        entries.insert(entries.end(), read.begin(), read.end());
+        for (auto& entry : more.Entries) {
+            extra.Entries.push_back(std::move(entry));
+        }
+        extra.Trailer.insert(extra.Trailer.end(), more.Trailer.begin(), more.Trailer.end());
+        rest.remove_prefix(frame);
     }
-    if (!unknown.empty() && problem) {
-        *problem = "The extension block at the end of the configuration file has version " +
-                   std::to_string(unknownVersion) +
-                   ", which this program does not know. It is "
-                   "kept and written back as it is; the presets it describes show as \"Static\" "
-                   "at 0 here. (LoadSettings)";
+    if (!kept.empty() && problem) {
+        std::string list;
+        for (const std::string& why : kept) {
+            list += (list.empty() ? "" : "; ") + why;
+        }
+        *problem =
+            "The extension block at the end of the configuration file holds what this "
+            "program cannot read (" +
+            list +
+            "). It is kept and written back as it is; the presets it describes show as "
+            "\"Static\" at 0 here. (LoadSettings)";
     }
     ext.Unknown = std::move(unknown);
+    ext.Extra = std::move(extra);
     for (ExtEntry& entry : entries) {
         const bool current = entry.Slot == CURRENT_SLOT;
         const Preset& record = current ? Settings.CurrPreset : Settings.Presets[entry.Slot];
@@ -150,24 +179,49 @@ int LoadSettings(ConfigData& Settings, ConfigData& Defaults, const SettingsLocat
     }
     int result = 0;
     std::string tail;
-    if (const int error = ReadConfigFile(where.INIFile, Settings, tail); error != 0) {
+    std::size_t got = 0;
+    const int error = ReadConfigFile(where.INIFile, Settings, got, tail);
+    // A file cut short or of other bytes still may be someone's presets: never replaced either.
+    const std::string notRecord = error == 0 ? NotARecord(Settings, got, where.INIFile) : "";
+    if (error != 0 || !notRecord.empty()) {
         std::memcpy(&Settings, &Defaults, sizeof Settings);
         if (ext) {
             FillDefaultExts(ext->Presets);
         }
-        result = 1;
-        if (error != ENOENT) {
+        result = error == ENOENT ? 1 : 2;
+        if (problem && error != 0 && error != ENOENT) {
             // A file that is there but cannot be read holds someone's presets: never replaced.
-            result = 2;
-            if (problem) {
-                *problem = "The configuration file " + where.INIFile +
-                           " cannot be read: " + SystemError(error) +
-                           ". The built-in settings are used, and nothing is saved to it while "
-                           "the program runs. (LoadSettings)";
-            }
+            *problem = "The configuration file " + where.INIFile +
+                       " cannot be read: " + SystemError(error) +
+                       ". The built-in settings are used, and nothing is saved to it while "
+                       "the program runs. (LoadSettings)";
+        } else if (problem && error == 0) {
+            *problem = notRecord +
+                       ": it was not read and will not be saved over. The built-in settings "
+                       "are used. (LoadSettings)";
         }
-    } else if (ext && !tail.empty()) {
-        ApplyExtBlock(Settings, tail, *ext, problem);
+    } else {
+        if (const std::string why = UnusableDumpFolder(Settings); !why.empty()) {
+            if (problem) {
+                *problem = "The dump folder " + std::string(FieldText(Settings.DumpFolder)) +
+                           " in " + where.INIFile + " cannot be used here (" + why +
+                           "); the dump folder is now " + where.DumpFolder + ". (LoadSettings)";
+            }
+            std::memcpy(Settings.DumpFolder, Defaults.DumpFolder, sizeof Settings.DumpFolder);
+        }
+        std::string extProblem;
+        if (tail.size() > kMaxExtBlock) {
+            // Not read, so never written back: the file is kept as it is.
+            result = 2;
+            extProblem = where.INIFile + " holds more bytes after the settings than any " +
+                         "extension block: the settings loaded, but the file will not be saved "
+                         "over, so those bytes stay. (LoadSettings)";
+        } else if (ext && !tail.empty()) {
+            ApplyExtBlock(Settings, tail, *ext, &extProblem);
+        }
+        if (problem && !extProblem.empty()) {
+            *problem += (problem->empty() ? "" : "\n") + extProblem;
+        }
     }
     // A preset that cannot hook stays, so nothing is lost, but the user hears of it now.
     if (problem) {
@@ -188,7 +242,7 @@ int LoadSettings(ConfigData& Settings, ConfigData& Defaults, const SettingsLocat
     Settings.hFont = 0;
     const std::string_view folder = FieldText(Settings.DumpFolder);
     if (!folder.empty()) {
-        MakeFolders(std::string(folder));  // failure shows when the folder is used
+        MakeDumpFolder(std::string(folder));  // failure shows when the folder is used
     }
     return result;
 }
@@ -230,9 +284,23 @@ int SaveSettings(UserDialogs& dialogs, const ConfigData& Settings, const std::st
             keep(slot, Settings.Presets[slot], ext->Presets[slot]);
         }
     }
-    // Without extended presets the file is the bare record, as it always was.
-    std::vector<std::uint8_t> tail =
-        entries.empty() ? std::vector<std::uint8_t>{} : EncodeExtBlock(entries);
+    // Without extended presets the file is the bare record, as it always was. Entries of a kind
+    // this program does not know stay, but not beside a known one for the same slot.
+    ExtBlockExtra extra;
+    if (ext) {
+        extra.Trailer = ext->Extra.Trailer;
+        for (const std::vector<std::uint8_t>& entry : ext->Extra.Entries) {
+            const std::uint32_t slot = entry[0] | entry[1] << 8 | entry[2] << 16 |
+                                       static_cast<std::uint32_t>(entry[3]) << 24;
+            if (std::none_of(entries.begin(), entries.end(),
+                             [&](const ExtEntry& e) { return e.Slot == slot; })) {
+                extra.Entries.push_back(entry);
+            }
+        }
+    }
+    std::vector<std::uint8_t> tail = entries.empty() && extra.empty()
+                                         ? std::vector<std::uint8_t>{}
+                                         : EncodeExtBlock(entries, extra);
     if (ext) {
         tail.insert(tail.end(), ext->Unknown.begin(), ext->Unknown.end());
     }

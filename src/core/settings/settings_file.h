@@ -25,11 +25,15 @@ struct XdgDirs {
 SettingsLocation LocateSettings(std::string_view programFolder, const XdgDirs& xdg);
 
 // 0 when the configuration file was read, 1 when there is none and the built-in defaults were
-// taken, 2 when it is there but cannot be read: the defaults are taken, problem says why, and the
-// caller must not save over it (SaveSettings with an empty path). A short file leaves the rest of
-// Settings zero. Bytes beyond the record are the presets' extension block: it fills ext when
-// given; a damaged block is ignored whole and problem says why, while the record still loads; a
-// block of an unknown version is kept in ext to be written back unchanged.
+// taken, 2 when the caller must not save over it (SaveSettings with an empty path), and problem
+// says why: it is there but cannot be read (no permission, not a regular file) or is no settings
+// file (shorter than the record, or failing CheckConfigRecord), and the defaults are taken; or the
+// record is followed by more bytes than any extension block, and the record is taken. A dump
+// folder of a sound file that cannot be used here (UnusableDumpFolder) is replaced by the default
+// one, and problem says so. Bytes beyond the record are the presets' extension block: it fills
+// ext when given; what of it this program cannot read (another version's block, entries of an
+// unknown kind, a block cut short, stray bytes) is kept in ext to be written back unchanged, and
+// problem says so, while the presets it can read load.
 int LoadSettings(ConfigData& Settings, ConfigData& Defaults, const SettingsLocation& where,
                  PresetExts* ext = nullptr, std::string* problem = nullptr);
 

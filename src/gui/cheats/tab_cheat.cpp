@@ -281,7 +281,7 @@ void CheatTab::onOpenDB(bool atStart) {
     std::string path;
     if (atStart) {
         path = std::string(FieldText(state_.Settings.CheatDbPath));
-        if (path.empty() || FileExists(path) == 0 ||
+        if (path.empty() || CheatDBMissing(path) ||
             OpenDB(dialogs_, *CheatDB, state_.Settings, path) == 0) {
             NewDB();
             return;

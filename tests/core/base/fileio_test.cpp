@@ -4,12 +4,20 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <memory>
 
+#include "core/chain/chain_file.h"
+#include "core/cheats/cheat_db.h"
+#include "core/hook/pointer_paths_file.h"
 #include "core/platform/scripted_dialogs.h"
+#include "core/search/search_file.h"
+#include "core/settings/settings_file.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -113,6 +121,88 @@ TEST(FileIo, ExistsAndFolders) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a/b/c"));
     EXPECT_TRUE(MakeFolders(dir.file("a/b/c")));  // already there is fine
     EXPECT_FALSE(MakeFolders(dir.file("yes/sub")));
+}
+
+// A FIFO (or a device) in place of a file would keep a loader waiting for a writer, or reading,
+// forever. Every loader refuses it at once and says so. Each runs in a child that is stopped if
+// it hangs, so a hang fails the row instead of the whole run.
+TEST(FileIo, EveryLoaderRefusesWhatIsNoRegularFile) {
+    TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    using Said = std::function<std::string(const std::string&)>;
+    const std::pair<const char*, Said> kLoaders[] = {
+        {"LoadFile",
+         [](const std::string& path) {
+             ScriptedDialogs d;
+             Bytes data;
+             return LoadFile(d, data, path, 0) == 0 ? d.lastText() : "";
+         }},
+        {"LoadStruct",
+         [](const std::string& path) {
+             ScriptedDialogs d;
+             char record[4];
+             return LoadStruct(d, record, sizeof record, path) == 0 ? d.lastText() : "";
+         }},
+        {"FileExists",
+         [](const std::string& path) {
+             return FileExists(path) == 0 ? std::string("not a regular file") : "";
+         }},
+        {"LoadSettings",
+         [&](const std::string& path) {
+             auto settings = std::make_unique<ConfigData>();
+             auto defaults = std::make_unique<ConfigData>();
+             std::string problem;
+             return LoadSettings(*settings, *defaults, {path, dir.file("Searches/")}, nullptr,
+                                 &problem) == 2
+                        ? problem
+                        : "";
+         }},
+        {"ReadChainFile",
+         [](const std::string& path) {
+             ChainRecord record{};
+             std::string problem;
+             return ReadChainFile(path, record, problem) == ChainRead::Damaged ? problem : "";
+         }},
+        {"LoadSearchHeader",
+         [](const std::string& path) {
+             ScriptedDialogs d;
+             DumpInfo header{};
+             return LoadSearchHeader(d, path, header) == 0 ? d.lastText() : "";
+         }},
+        {"LoadCheatDB",
+         [](const std::string& path) {
+             ScriptedDialogs d;
+             auto db = NewCheatDB();
+             return LoadCheatDB(d, *db, path) == 0 ? d.lastText() : "";
+         }},
+        {"LoadPointerPaths",
+         [](const std::string& path) {
+             PointerPathsFile file;
+             return LoadPointerPaths(path, file);
+         }},
+    };
+    for (const auto& [name, load] : kLoaders) {
+        SCOPED_TRACE(name);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string said = load(fifo);
+            ::_exit(said.find("not a regular file") != std::string::npos ? 0 : 1);
+        }
+        int status = 0;
+        bool ended = false;
+        // Long enough for any busy machine; a loader that waits on the FIFO never ends.
+        for (int i = 0; i < 3000 && !(ended = ::waitpid(child, &status, WNOHANG) == child); ++i) {
+            ::usleep(10000);
+        }
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "still waiting on the FIFO";
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 }
 
 TEST(FileIo, DialogsReturnThePathOrNothing) {

@@ -127,8 +127,10 @@ TEST_F(CheatDBFile, MissingFileAndFailedSaveReportTheirStep) {
     EXPECT_EQ(LoadCheatDB(dialogs, *open, dir.file("none.cdb")), 0);
     EXPECT_EQ(SaveCheatDB(dialogs, *open, dir.file("no/such/folder.cdb")), 0u);
     ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[0].text.rfind("Unable to open/create file (LoadStruct,1) -- Error ", 0),
-              0u);
+    EXPECT_EQ(dialogs.shown[0].text, "The code database " + dir.file("none.cdb") +
+                                         " cannot be read: " + std::strerror(ENOENT) +
+                                         " -- Error " + std::to_string(ENOENT) +
+                                         ". Nothing was changed. (LoadCheatDB)");
     EXPECT_EQ(dialogs.shown[1].text.rfind("Unable to open/create file (SaveStruct,1) -- Error ", 0),
               0u);
     EXPECT_EQ(std::memcmp(before.get(), open.get(), sizeof(CheatDBData)), 0);

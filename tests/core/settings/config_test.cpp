@@ -2,11 +2,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "core/base/fixed_text.h"
 #include "core/platform/scripted_dialogs.h"
+#include "core/settings/config_check.h"
 #include "core/settings/defaults.h"
 #include "core/settings/preset_store.h"
 #include "core/settings/settings_file.h"
@@ -180,26 +183,127 @@ TEST(SettingsFile, ChangedFieldsSurviveARestart) {
     EXPECT_EQ(std::memcmp(&again->Settings, &c->Settings, sizeof(ConfigData)), 0);
 }
 
-TEST(SettingsFile, ShortAndLongFiles) {
+TEST(SettingsFile, LongFileKeepsTheRecord) {
     TempDir dir;
-    ScopedChdir here(dir.path());  // the garbage dump folder is made relative to it
     auto c = MakeConfigs();
-    // Header fields and the working preset only: every slot empty, every option zero.
-    std::vector<std::uint8_t> bytes(2412, 0);
-    bytes[0x44] = 'X';  // first byte of CurrPreset.Name
+    LoadSettings(c->Settings, c->Defaults, In(dir));
+    ScriptedDialogs dialogs;
+    SaveSettings(dialogs, c->Settings, dir.file("Trw.cfg"));
+    // Bytes beyond the record are not the record's.
+    std::vector<std::uint8_t> bytes = ReadBytes(dir.file("Trw.cfg"));
+    bytes.resize(sizeof(ConfigData) + 500, 0xFF);
     WriteBytes(dir.file("Trw.cfg"), bytes);
-    EXPECT_EQ(LoadSettings(c->Settings, c->Defaults, In(dir)), 0);
-    EXPECT_EQ(FieldText(c->Settings.CurrPreset.Name), "X");
-    EXPECT_TRUE(ListPresets(c->Settings).empty());
-    EXPECT_EQ(c->Settings.ResWriteRate, 0u);
-    EXPECT_EQ(c->Settings.InputType, 0u);
-    EXPECT_EQ(FieldText(c->Settings.DumpFolder), "");
+    auto again = MakeConfigs();
+    EXPECT_EQ(LoadSettings(again->Settings, again->Defaults, In(dir)), 0);
+    EXPECT_EQ(std::memcmp(&again->Settings, &c->Settings, sizeof(ConfigData)), 0);
+}
 
-    // Bytes beyond the record are ignored.
-    bytes.assign(sizeof(ConfigData) + 500, 0xFF);
+// A file cut short, or of bytes no program wrote, is no settings file: taken as it was, it would
+// lose every preset when saved and make folders of junk names. It is refused as an unreadable one
+// is: reported, the defaults used, never saved over.
+TEST(SettingsFile, ShortOrMalformedFileIsRefusedAndKept) {
+    auto sound = MakeConfigs();
+    FillDefaults(sound->Settings, "/x/Searches/");
+    auto image = [&](const std::function<void(ConfigData&)>& change) {
+        auto c = MakeConfigs();
+        c->Settings = sound->Settings;
+        change(c->Settings);
+        std::vector<std::uint8_t> bytes(sizeof(ConfigData));
+        std::memcpy(bytes.data(), &c->Settings, bytes.size());
+        return bytes;
+    };
+    auto cut = [&](std::size_t length) {
+        std::vector<std::uint8_t> bytes = image([](ConfigData&) {});
+        bytes.resize(length);
+        return bytes;
+    };
+    std::vector<std::uint8_t> noise(sizeof(ConfigData));
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& b : noise) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(seed >> 16);
+    }
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* why;
+    } kCases[] = {
+        {"empty", cut(0), "is 0 bytes, not the 237384 of a settings file"},
+        {"1000 bytes", cut(1000), "is 1000 bytes, not the 237384 of a settings file"},
+        {"2412 bytes", cut(2412), "is 2412 bytes, not the 237384"},
+        {"120000 bytes", cut(120000), "is 120000 bytes, not the 237384"},
+        {"one byte short", cut(237383), "is 237383 bytes, not the 237384"},
+        {"all 'A'", std::vector<std::uint8_t>(sizeof(ConfigData), 'A'),
+         "(its first field, always 0, is not)"},
+        {"noise", noise, "(its first field, always 0, is not)"},
+        {"endless name", image([](ConfigData& s) { std::memset(s.Presets[3].Name, 'n', 1024); }),
+         "(a text of preset slot 3 has no end)"},
+        {"reserved", image([](ConfigData& s) { s.Reserved = 1; }),
+         "(its first field, always 0, is not)"},
+        {"endless code database path",
+         image([](ConfigData& s) { std::memset(s.CheatDbPath, 'c', 260); }),
+         "(the code database path has no end)"},
+        {"empty dump folder", image([](ConfigData& s) { std::memset(s.DumpFolder, 0, 260); }),
+         "(the dump folder is empty)"},
+        {"endless dump folder", image([](ConfigData& s) { std::memset(s.DumpFolder, 'd', 260); }),
+         "(the dump folder has no end)"},
+        {"junk dump folder",
+         image([](ConfigData& s) { (void)SetFieldText(s.DumpFolder, "ab\x01\x02/"); }),
+         "(the dump folder holds control characters)"},
+        {"dump folder without separator",
+         image([](ConfigData& s) { (void)SetFieldText(s.DumpFolder, "/x/Searches"); }),
+         "(the dump folder does not end in a folder separator)"},
+    };
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        ScopedChdir here(dir.path());  // where a junk dump folder would be made
+        WriteBytes(dir.file("Trw.cfg"), row.bytes);
+        auto c = MakeConfigs();
+        std::string problem;
+        EXPECT_EQ(LoadSettings(c->Settings, c->Defaults, In(dir), nullptr, &problem), 2);
+        EXPECT_EQ(std::memcmp(&c->Settings, &c->Defaults, sizeof(ConfigData)), 0);
+        EXPECT_EQ(problem.rfind(dir.file("Trw.cfg") + " ", 0), 0u) << problem;
+        EXPECT_NE(problem.find(row.why), std::string::npos) << problem;
+        EXPECT_NE(problem.find(": it was not read and will not be saved over."), std::string::npos)
+            << problem;
+        // Only the file and the default dump folder: nothing named from the file's bytes.
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Searches", "Trw.cfg"}));
+        EXPECT_EQ(ReadBytes(dir.file("Trw.cfg")), row.bytes);
+    }
+}
+
+// A sound file of the Windows program loads whole; only its dump folder, a Windows path, gives
+// way to the default one, and the user hears of it.
+TEST(SettingsFile, WindowsDumpFolderGivesWayToTheDefault) {
+    TempDir dir;
+    ScopedChdir here(dir.path());
+    auto windows = MakeConfigs();
+    FillDefaults(windows->Settings, "C:\\Games\\Searches\\");
+    windows->Settings.Presets[40] = windows->Settings.Presets[1];
+    ASSERT_TRUE(SetFieldText(windows->Settings.Presets[40].Name, "mine"));
+    std::vector<std::uint8_t> bytes(sizeof(ConfigData));
+    std::memcpy(bytes.data(), &windows->Settings, bytes.size());
     WriteBytes(dir.file("Trw.cfg"), bytes);
-    EXPECT_EQ(LoadSettings(c->Settings, c->Defaults, In(dir)), 0);
-    EXPECT_EQ(c->Settings.CheatButton, 0xFFFFFFFFu);
+
+    auto c = MakeConfigs();
+    std::string problem;
+    EXPECT_EQ(LoadSettings(c->Settings, c->Defaults, In(dir), nullptr, &problem), 0);
+    EXPECT_EQ(problem,
+              "The dump folder C:\\Games\\Searches\\ in " + dir.file("Trw.cfg") +
+                  " cannot be used here (it is a Windows folder); the dump folder is now " +
+                  In(dir).DumpFolder + ". (LoadSettings)");
+    EXPECT_EQ(FieldText(c->Settings.DumpFolder), In(dir).DumpFolder);
+    EXPECT_EQ(FieldText(c->Settings.Presets[40].Name), "mine");
+    EXPECT_EQ(std::memcmp(c->Settings.Presets, windows->Settings.Presets,
+                          sizeof windows->Settings.Presets),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "C:\\Games\\Searches\\"));
 }
 
 // A Trw.cfg that is there but cannot be read holds someone's presets: it is reported, the
@@ -255,17 +359,15 @@ TEST(SettingsFile, UnreadableFileIsReportedAndNeverReplaced) {
     }
 }
 
-TEST(SettingsFile, HostileFileIsReadSafely) {
-    TempDir dir;
-    ScopedChdir here(dir.path());
+TEST(SettingsFile, HostileRecordIsReadSafely) {
+    // Such a file is refused, but a record in memory is still read within its fields.
     auto c = MakeConfigs();
-    // No terminator anywhere: every text must still be read within its field.
-    WriteBytes(dir.file("Trw.cfg"), std::vector<std::uint8_t>(sizeof(ConfigData), 'A'));
-    EXPECT_EQ(LoadSettings(c->Settings, c->Defaults, In(dir)), 0);
+    std::memset(&c->Settings, 'A', sizeof c->Settings);
     const auto entries = ListPresets(c->Settings);
     ASSERT_EQ(entries.size(), MAX_PRESETS);
     EXPECT_EQ(entries[0].Name.size(), 1024u);
     EXPECT_EQ(FieldText(c->Settings.DumpFolder).size(), 260u);
+    EXPECT_FALSE(CheckConfigRecord(c->Settings).empty());
 }
 
 TEST(SettingsFile, SaveCreatesTheConfigFolder) {

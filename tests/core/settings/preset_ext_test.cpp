@@ -176,24 +176,107 @@ TEST_F(ConfigFile, KeepsTheRecordAndCarriesTheBlock) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(ConfigFile, DamagedBlockIsIgnoredAndSettingsStillLoad) {
+// Whatever follows the record in a shape this program cannot read is kept byte for byte through
+// a load and a save, and the presets it can read still load.
+TEST_F(ConfigFile, UnreadableBlockShapesAreWrittenBackUnchanged) {
     auto c = load();
     MarkExtended(c->Settings.CurrPreset);
     (void)SetFieldText(c->Settings.DumpFolder, dir.file("dumps") + "/");
     c->Ext.CurrPreset = PointerPath();
-    std::vector<std::uint8_t> bytes = save(*c);
-    bytes.resize(bytes.size() - 3);  // a cut write
-    WriteBytes(where.INIFile, bytes);
-
+    const std::vector<std::uint8_t> base = save(*c);
+    const std::size_t block = sizeof(ConfigData);  // where the block starts
+    auto put32 = [](std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+    };
+    auto get32 = [](const std::vector<std::uint8_t>& bytes, std::size_t at) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            value |= std::uint32_t{bytes[at + i]} << (8 * i);
+        }
+        return value;
+    };
+    // The block with bytes added inside it, after its last entry; count entries more.
+    auto grown = [&](const std::vector<std::uint8_t>& added, std::uint32_t count) {
+        std::vector<std::uint8_t> bytes = base;
+        bytes.insert(bytes.end(), added.begin(), added.end());
+        put32(bytes, block + 8, get32(bytes, block + 8) + static_cast<std::uint32_t>(added.size()));
+        put32(bytes, block + 12, get32(bytes, block + 12) + count);
+        return bytes;
+    };
+    auto after = [&](const std::vector<std::uint8_t>& added) {
+        std::vector<std::uint8_t> bytes = base;
+        bytes.insert(bytes.end(), added.begin(), added.end());
+        return bytes;
+    };
+    // An entry: slot, type, offset, module length and name, path count and offsets.
+    auto entry = [](std::uint32_t slot, std::uint32_t type, std::uint32_t moduleLength,
+                    std::uint32_t paths) {
+        std::vector<std::uint8_t> e(4 + 4 + 8 + 4, 0);
+        for (int i = 0; i < 4; ++i) {
+            e[i] = static_cast<std::uint8_t>(slot >> (8 * i));
+            e[4 + i] = static_cast<std::uint8_t>(type >> (8 * i));
+            e[16 + i] = static_cast<std::uint8_t>(moduleLength >> (8 * i));
+        }
+        e.insert(e.end(), moduleLength, 'm');
+        e.insert(e.end(), {static_cast<std::uint8_t>(paths), 0, 0, 0});
+        e.insert(e.end(), paths * 8, 0);
+        return e;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    } kCases[] = {
+        {"another mark", after({'Z', 'I', 'P', '!', 1, 2, 3, 4, 5, 6, 7, 8, 9}),
+         "it does not start with the extension's mark"},
+        {"stray bytes", after({1, 2, 3}), "it does not start with the extension's mark"},
+        {"a block cut short", std::vector<std::uint8_t>(base.begin(), base.end() - 3),
+         "bytes follow but"},
+        {"a later block cut short", after({'T', 'R', 'W', 'X', 1, 0, 0, 0, 100, 0, 0, 0, 1, 2}),
+         "it says 100 bytes follow but 2 do"},
+        {"a later version", after({'T', 'R', 'W', 'X', 2, 0, 0, 0, 1, 0, 0, 0, 9}),
+         "a block of version 2"},
+        {"an unknown RAM start type", grown(entry(5, 7, 3, 0), 1),
+         "1 entries of a kind it does not know"},
+        {"an unknown slot", grown(entry(500, RAMSTART_MODULE_OFFSET, 0, 0), 1),
+         "1 entries of a kind it does not know"},
+        {"a long module name", grown(entry(6, 9, 300, 12), 1),
+         "1 entries of a kind it does not know"},
+        {"bytes after the last entry", grown({1, 2, 3, 4, 5}, 0), "and bytes after the last entry"},
+    };
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.name);
+        WriteBytes(where.INIFile, row.bytes);
+        std::string problem;
+        auto again = load(&problem);
+        EXPECT_EQ(again->loaded, 0);
+        EXPECT_NE(problem.find("The extension block at the end of the configuration file holds "
+                               "what this program cannot read ("),
+                  std::string::npos)
+            << problem;
+        EXPECT_NE(problem.find(row.says), std::string::npos) << problem;
+        EXPECT_NE(problem.find("It is kept and written back as it is"), std::string::npos);
+        EXPECT_EQ(std::memcmp(&again->Settings, row.bytes.data(), sizeof(ConfigData)), 0);
+        EXPECT_EQ(save(*again), row.bytes);
+        // The presets of a block it could read came with it.
+        const bool readable = std::string(row.name) != "a block cut short";
+        EXPECT_EQ(again->Ext.CurrPreset, readable ? PointerPath() : PresetExt{});
+        EXPECT_EQ(again->Ext.Presets[BUILTIN_PRESET_COUNT].used(), readable);
+    }
+    // More than any block: the record loads, but the file is not saved over.
+    std::vector<std::uint8_t> huge = base;
+    huge.resize(base.size() + (2 << 20), 0xEE);
+    WriteBytes(where.INIFile, huge);
     std::string problem;
     auto again = load(&problem);
-    EXPECT_EQ(again->loaded, 0);
-    EXPECT_NE(problem.find("The extension block at the end of the configuration file was "
-                           "ignored (it says"),
+    EXPECT_EQ(again->loaded, 2);
+    EXPECT_NE(problem.find("more bytes after the settings than any extension block"),
               std::string::npos)
         << problem;
-    EXPECT_EQ(std::memcmp(&again->Settings, bytes.data(), sizeof(ConfigData)), 0);
-    EXPECT_FALSE(again->Ext.CurrPreset.used());
+    EXPECT_EQ(std::memcmp(&again->Settings, huge.data(), sizeof(ConfigData)), 0);
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 // A block written by a later version is kept byte for byte, beside the presets of this one.
@@ -208,7 +291,7 @@ TEST_F(ConfigFile, UnknownVersionBlockIsWrittenBackUnchanged) {
     std::string problem;
     auto again = load(&problem);
     EXPECT_EQ(again->loaded, 0);
-    EXPECT_NE(problem.find("has version 2, which this program does not know. It is kept"),
+    EXPECT_NE(problem.find("(a block of version 2, which this program does not know). It is kept"),
               std::string::npos)
         << problem;
     EXPECT_EQ(save(*again), file);
