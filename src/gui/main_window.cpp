@@ -73,6 +73,8 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
     });
     connect(resultsTab_, &SearchResultsTab::showRam, memEditTab_, &MemoryEditorTab::ShowRAM);
     connect(&hookEvents_, &GuiHookEvents::hooked, cheatTab_, [this] { cheatTab_->FollowHook(); });
+    connect(&hookEvents_, &GuiHookEvents::hooked, resultsTab_,
+            [this] { resultsTab_->FollowHook(); });
 
     // 402 x 286 dialog units of the window's font, or what the pages need if that is more.
     QSize pagesNeed;

@@ -81,25 +81,13 @@ CheatTab::CheatTab(AppState& state, UserDialogs& dialogs, QWidget* parent)
     // Nothing is unsaved before a database is there; the one of the last run opens again.
     state_.Settings.CheatDbChanged = 0;
     onOpenDB(true);
-    if (state_.Hook) {
-        hookedPid_ = state_.Hook->HookedProcess.dwProcessId;
-        hookedSystem_ = state_.Settings.CurrPreset.GameSystem;
-    }
+    (void)hookedGame_.changed(state_);
 }
 
 void CheatTab::FollowHook() {
-    if (!state_.Hook || state_.Hook->HookedProcess.dwProcessId == 0) {
-        return;  // let go: the codes wait for the next hook
-    }
-    const std::uint32_t pid = state_.Hook->HookedProcess.dwProcessId;
-    const std::uint32_t system = state_.Settings.CurrPreset.GameSystem;
-    // Codes ticked for one game must not be written into another; hooking the same one again
-    // keeps them.
-    if (hookedPid_ != 0 && (pid != hookedPid_ || system != hookedSystem_)) {
+    if (hookedGame_.changed(state_)) {
         SetAllCodes(false);
     }
-    hookedPid_ = pid;
-    hookedSystem_ = system;
 }
 
 CheatTab::~CheatTab() = default;

@@ -12,6 +12,7 @@
 
 #include "core/cheats/cheat_db.h"
 #include "core/platform/key_state.h"
+#include "gui/widgets/hooked_game.h"
 
 struct AppState;
 class UserDialogs;
@@ -90,8 +91,7 @@ class CheatTab : public QWidget {
     KeyState* keys_;
     QTimer CheatWriteTimer;
     // The process and system last hooked: the game the ticked codes are for.
-    std::uint32_t hookedPid_ = 0;
-    std::uint32_t hookedSystem_ = 0;
+    HookedGame hookedGame_;
 
     HeaderMenuBar* header_;
     QMenu* hCheatMenu_ = nullptr;  // the "Options" pop-up, holding "Write Speed"

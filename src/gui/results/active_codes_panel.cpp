@@ -34,6 +34,18 @@ ActiveCodesPanel::ActiveCodesPanel(AppState& state, UserDialogs& dialogs, QWidge
     ResWriteTimer.setSingleShot(true);
     connect(&ResWriteTimer, &QTimer::timeout, this, &ActiveCodesPanel::onResWriteTimer);
     buildControls();
+    (void)hookedGame_.changed(state_);
+}
+
+void ActiveCodesPanel::FollowHook() {
+    if (!hookedGame_.changed(state_) || codes_.Rows().empty()) {
+        return;
+    }
+    codes_.SetAll(false);
+    ShowCodes();
+    codesNote_->setText(QStringLiteral(
+        "Active codes unticked: another game was hooked. Tick them again to write them there."));
+    codesNote_->show();
 }
 
 void ActiveCodesPanel::buildControls() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/results/active_codes.h"
+#include "gui/widgets/hooked_game.h"
 
 struct AppState;
 class UserDialogs;
@@ -29,6 +30,9 @@ class ActiveCodesPanel : public QWidget {
     void TakeResult(std::uint64_t address, std::uint64_t value, std::uint32_t size);
     // A result was double-clicked: it becomes a ticked code.
     void ActivateResult(std::uint64_t address, std::uint64_t value, std::uint32_t size);
+
+    // A process was hooked or let go: a hook of another game unticks every code.
+    void FollowHook();
 
     const ActiveCodes& codes() const { return codes_; }
 
@@ -51,6 +55,7 @@ class ActiveCodesPanel : public QWidget {
     UserDialogs& dialogs_;
     ActiveCodes codes_;
     QTimer ResWriteTimer;
+    HookedGame hookedGame_;  // the game the ticked codes are for
 
     QTableWidget* codeList_;
     QLabel* codesNote_ = nullptr;  // why the active codes stopped

@@ -421,3 +421,7 @@ void SearchResultsTab::onResultClick(const QPoint& pos, bool doubleClick) {
         codes_->ActivateResult(address, value, size);
     }
 }
+
+void SearchResultsTab::FollowHook() {
+    codes_->FollowHook();
+}

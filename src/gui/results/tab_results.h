@@ -38,6 +38,9 @@ class SearchResultsTab : public QWidget {
     // Moves the page to start at first (clamped), as paging does.
     void ShowPageAt(std::int64_t first) { CurrResNum_ = ShowResPage(first); }
 
+    // A process was hooked or let go: a hook of another game unticks the active codes.
+    void FollowHook();
+
     std::int64_t CurrResNum() const { return CurrResNum_; }
     const ResultsList& results() const { return results_; }
     int rowsPerPage() const;

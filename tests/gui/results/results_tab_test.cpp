@@ -664,6 +664,50 @@ class ResultsTabTest : public QObject {
         QVERIFY(p.dialogs.shown.empty());
     }
 
+    // Active codes are for the game hooked when they were ticked: a hook of another process, or
+    // of the same one as another system, unticks them and says why; the same one again keeps them.
+    void hookingAnotherGameUnticksTheCodes() {
+        FakeProcessMemory memory;
+        for (const int pid : {4100, 4200}) {
+            memory.addProcess(pid, "emu");
+            memory.map(pid, 0x10000000, 0x10000);
+        }
+        Page p(memory);
+        p.show();
+        MenuItem(p.tab->menuBar()->menu(2), 522)->trigger();  // "Off": nothing written
+        Preset& preset = p.state->Settings.CurrPreset;
+        (void)SetFieldText(preset.ProcessName, "emu");
+        preset.HookType = HOOK_PROCESS;
+        preset.RamStart = 0x10000000;
+        preset.RamSize = 0xFFFF;
+        struct Hook {
+            std::uint32_t pid, system;
+            bool keptTicked;
+        };
+        const Hook hooks[] = {
+            {4100, SYSTEM_PC, true},    // the first hook: the game the code is ticked for
+            {4100, SYSTEM_PC, true},    // the same one again
+            {4200, SYSTEM_PC, false},   // another process
+            {4200, SYSTEM_PSX, false},  // the same process as another system
+        };
+        QTest::keyClicks(p.get<QLineEdit>("CodeAddress"), "10");
+        p.press("Add");
+        for (const Hook& h : hooks) {
+            if (p.codes()->item(0, 0)->checkState() != Qt::Checked) {
+                p.codes()->item(0, 0)->setCheckState(Qt::Checked);
+            }
+            p.get<QLabel>("ActiveCodesNote")->hide();
+            preset.GameSystem = h.system;
+            p.state->Hook->HookedProcess = {0, 0, h.pid, 0};
+            QCOMPARE(p.state->Hook->InitHook(), 0);
+            p.tab->FollowHook();
+            QCOMPARE(p.codes()->item(0, 0)->checkState() == Qt::Checked, h.keptTicked);
+            QCOMPARE(p.activeCodes().Rows()[0].Enabled, h.keptTicked);
+            QCOMPARE(p.get<QLabel>("ActiveCodesNote")->isVisible(), !h.keptTicked);
+        }
+        QVERIFY2(p.dialogs.shown.empty(), p.dialogs.lastText().c_str());
+    }
+
     void pageGrab() {
         FakeProcessMemory memory;
         Page p(memory);
