@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/session.h"
+#include "cli/stop_signal.h"
 #include "core/chain/search_chain.h"
 
 int CmdDump(Session& s, const Args& args) {
@@ -12,7 +13,10 @@ int CmdDump(Session& s, const Args& args) {
     s.dialogs.Files.push_back(args.positional[0]);
     if (!s.Attach())
         return kFailed;
-    return chain.CmdDumpOnly() ? kOk : kFailed;
+    StopOnSignal stop;
+    PassControl control;
+    control.cancel = stop.stopped();
+    return chain.CmdDumpOnly(control) ? kOk : kFailed;
 }
 
 int CmdUndo(Session& s, const Args& args) {

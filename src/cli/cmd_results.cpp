@@ -5,6 +5,7 @@
 
 #include "cli/output.h"
 #include "cli/session.h"
+#include "cli/stop_signal.h"
 #include "core/base/values.h"
 #include "core/chain/search_chain.h"
 #include "core/results/export.h"
@@ -78,7 +79,7 @@ int CmdResults(Session& s, const Args& args) {
     std::printf("\n");
     for (const auto& row : shown) {
         std::printf("%s", AddressText(row.Address).c_str());
-        for (std::uint64_t v : row.Values) {
+        for (const auto& v : row.Values) {
             std::printf(" %8s", FormatResValue(view->second, list.ValueSize(), v).c_str());
         }
         std::printf("\n");
@@ -112,8 +113,10 @@ int CmdExport(Session& s, const Args& args) {
     const int chosen = args.has("--column") || kind->second == IDM_EXPORT_CODES_ALL
                            ? static_cast<int>(column)
                            : -1;
-    const std::uint64_t n = ExportResults(s.dialogs, list, chosen, kind->second,
-                                          s.preset().GameSystem, args.positional[0]);
+    StopOnSignal stop;
+    const std::uint64_t n =
+        ExportResults(s.dialogs, list, chosen, kind->second, s.preset().GameSystem,
+                      args.positional[0], stop.stopped());
     if (n == 0 && list.MaxResNum() != 0)
         return kFailed;  // after the message
     std::printf("%llu results written to %s\n", static_cast<unsigned long long>(n),

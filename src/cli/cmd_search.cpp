@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/session.h"
+#include "cli/stop_signal.h"
 #include "core/chain/search_chain.h"
 #include "core/search/value_text.h"
 
@@ -151,6 +152,7 @@ int CmdSearch(Session& s, const Args& args) {
     SearchChain chain(*s.hook, *s.ram, *s.settings);
     chain.RestoreChain();
     const unsigned oldSteps = chain.Steps();
+    const std::string damage = chain.ChainProblem();
     const bool startOver = args.has("--new") || (args.has("--compare-to") && compareTo == 0);
     // Going on from a chosen step needs a sound chain; starting over needs nothing of it.
     if (args.has("--compare-to") && compareTo != 0 && !chain.ChainProblem().empty()) {
@@ -182,7 +184,9 @@ int CmdSearch(Session& s, const Args& args) {
     }
     if (!s.Attach())
         return kFailed;
+    StopOnSignal stop;
     PassControl control;
+    control.cancel = stop.stopped();
     const bool tty = ::isatty(STDERR_FILENO);
     int mib = 0;
     if (tty) {
@@ -193,7 +197,10 @@ int CmdSearch(Session& s, const Args& args) {
         std::fprintf(stderr, "\r");
     if (!ok)
         return kFailed;
-    if (oldSteps > 0 && chain.Steps() == 1) {
+    if (!damage.empty() && chain.Steps() == 1) {
+        std::fprintf(stderr, "trawler-cli: a new chain replaces the damaged one: %s\n",
+                     damage.c_str());
+    } else if (oldSteps > 0 && chain.Steps() == 1) {
         std::fprintf(stderr, "trawler-cli: a new chain replaces the %u step%s of the old one\n",
                      oldSteps, oldSteps == 1 ? "" : "s");
     }

@@ -693,3 +693,114 @@ TEST(Cli, DumpFolderOthersCanWriteIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A column of a step that compared with other candidates says where its dump did not read.
+TEST(Cli, ColumnsOfANonLinearChainShowOnlyWhatWasRead) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
+    ASSERT_EQ(cli.run({"write", "5000", "0x77", "--size", "1", "--pid", pid}).status, 0);
+    for (const std::vector<std::string>& step : {std::vector<std::string>{"Initial Dump", "--new"},
+                                                 {"Known Value", "3"},
+                                                 {"Equal To"},
+                                                 {"Equal To", "--compare-to", "1"},
+                                                 {"Known Value", "0x77"}}) {
+        std::vector<std::string> args{"search"};
+        args.insert(args.end(), step.begin(), step.end());
+        args.insert(args.end(), {"--size", "1", "--pid", pid});
+        ASSERT_EQ(cli.run(args).status, 0) << step[0];
+    }
+    CliRun r = cli.run({"results", "--rows", "1000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n00005000       77       77       --       77       77\n"),
+              std::string::npos)
+        << r.out;
+    r = cli.run({"export", "--column", "2", cli.file("column.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(cli.file("column.txt"));
+    std::string line;
+    bool found = false;
+    while (std::getline(in, line)) {
+        found = found || line == "00005000 --";
+    }
+    EXPECT_TRUE(found);
+}
+
+// A search file names its dump by name only: the dump folder's file of that name, wherever the
+// header's folder was (a Windows path too), and nothing outside the folder is moved or read.
+TEST(Cli, LoadedSearchFilesKeepToTheDumpFolder) {
+    for (const std::string& named :
+         {std::string("outside/ram2.bin"), std::string("C:\\Games\\Searches\\ram2.bin")}) {
+        PracticeTarget target;
+        Cli cli;
+        const std::string pid = std::to_string(target.pid());
+        ASSERT_EQ(
+            cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+            0);
+        ASSERT_EQ(cli.run({"search", "known value", "3", "--size", "1", "--pid", pid}).status, 0);
+        target.send("lose");
+        ASSERT_EQ(cli.run({"search", "known value", "2", "--size", "1", "--pid", pid}).status, 0);
+        std::filesystem::create_directory(cli.file("outside"));
+        WriteBytes(cli.file("outside/ram2.bin"), {1, 2, 3});
+        std::vector<std::uint8_t> file = ReadBytes(cli.file("Searches/search2.bin"));
+        DumpInfo header;
+        std::memcpy(&header, file.data(), sizeof header);
+        const std::string path = named[0] == 'C' ? named : cli.file(named);
+        ASSERT_TRUE(SetFieldText(header.DumpPath, path));
+        std::memcpy(file.data(), &header, sizeof header);
+        WriteBytes(cli.file("loaded.bin"), file);
+
+        CliRun r = cli.run({"load", cli.file("loaded.bin")});
+        ASSERT_EQ(r.status, 0) << named << r.err;
+        EXPECT_EQ(ReadBytes(cli.file("outside/ram2.bin")), (std::vector<std::uint8_t>{1, 2, 3}));
+        r = cli.run({"results", "--json", "--view", "dec"});
+        ASSERT_EQ(r.status, 0) << named << r.err;
+        EXPECT_EQ(r.out,
+                  "{\"results\": 1, \"steps\": [1], \"rows\": [{\"address\": 4096, \"values\": "
+                  "[\"2\"]}]}\n")
+            << named;
+    }
+}
+
+// What a killed write left is removed: a dump stopped by SIGTERM takes its temporary with it,
+// and the next command clears the dump folder of a killed step's staged files.
+TEST(Cli, KilledWritesLeaveNoTemporaries) {
+    constexpr std::size_t kRam = 256 << 20;
+    PracticeTarget target({"--ram-size", std::to_string(kRam)});
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    const std::string big = ChangedPreset(cli, "practice-le.preset", "big.preset",
+                                          [](Preset& p) { p.RamSize = kRam - 1; });
+    ASSERT_EQ(cli.run({"hook", "--preset", big, "--pid", pid}).status, 0);
+    int out = -1, err = -1;
+    const pid_t dumper = cli.start({"dump", cli.file("ram.bin"), "--pid", pid}, &out, &err);
+    auto temporaries = [&] {
+        int n = 0;
+        for (const auto& f : std::filesystem::directory_iterator(cli.dir().path())) {
+            n += f.path().filename().string().rfind("ram.bin.tmp", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_TRUE(Eventually([&] { return temporaries() > 0; }, 20000));
+    ::kill(dumper, SIGTERM);
+    int status = 0;
+    const std::string said = Drain(err);
+    ::close(out);
+    ASSERT_EQ(::waitpid(dumper, &status, 0), dumper);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << said;
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_FALSE(std::filesystem::exists(cli.file("ram.bin")));
+
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
+    ASSERT_EQ(cli.run({"search", "known value", "3", "--size", "1", "--pid", pid}).status, 0);
+    WriteBytes(cli.file("Searches/ram2.bin.part"), {1});
+    ASSERT_EQ(cli.run({"results"}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(cli.file("Searches/ram2.bin.part")));
+}
+
+}  // namespace

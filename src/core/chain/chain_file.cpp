@@ -147,7 +147,7 @@ ChainRead ReadChainFile(const std::string& path, ChainRecord& record, std::strin
         body = lines.size() - 1;
     }
     ChainRecord r;
-    bool haveSteps = false, haveSelected = false, haveSizes = false;
+    bool haveSteps = false, haveSelected = false, haveSizes = false, haveCompared = false;
     for (std::size_t i = 1; i < body; ++i) {
         if (!ParseLine(lines[i], word, n)) {
             return damaged("line " + std::to_string(i + 1) + " cannot be read");
@@ -170,6 +170,11 @@ ChainRead ReadChainFile(const std::string& path, ChainRecord& record, std::strin
                 r.Sizes.push_back(static_cast<std::uint32_t>(s));
             }
             haveSizes = true;
+        } else if (word == "compared" && version == 2 && !haveCompared) {
+            for (long long c : n) {
+                r.Compared.push_back(static_cast<std::uint32_t>(c));
+            }
+            haveCompared = true;
         } else if (word == "pending" && n.size() == 1 && version == 2 && r.Pending == 0) {
             r.Pending = static_cast<unsigned>(n[0]);
         } else {
@@ -187,6 +192,12 @@ ChainRead ReadChainFile(const std::string& path, ChainRecord& record, std::strin
     if (r.Sizes.size() != r.Steps) {
         return damaged("it has " + std::to_string(r.Steps) + " steps but " +
                        std::to_string(r.Sizes.size()) + " value sizes");
+    }
+    for (std::size_t k = 0; k < r.Compared.size(); ++k) {
+        if (r.Compared.size() != r.Steps || r.Compared[k] > k) {
+            return damaged("its compared line does not fit its " + std::to_string(r.Steps) +
+                           " steps");
+        }
     }
     if (r.Selected < 0 || r.Selected > static_cast<int>(r.Steps)) {
         return damaged("it selects step " + std::to_string(r.Selected) + " of " +
@@ -207,6 +218,13 @@ std::string ChainFileText(const ChainRecord& record) {
         text << ' ' << s;
     }
     text << '\n';
+    if (!record.Compared.empty()) {
+        text << "compared";
+        for (std::uint32_t c : record.Compared) {
+            text << ' ' << c;
+        }
+        text << '\n';
+    }
     if (record.Pending != 0) {
         text << "pending " << record.Pending << '\n';
     }

@@ -11,6 +11,7 @@
 //   steps 3
 //   selected 3
 //   sizes 4 4 4
+//   compared 0 1 1   the step each step compared with (0: it dumped anew); missing in older files
 //   pending 3        only while step 3's files still wait under their ".part" names
 //   check 1a2b3c4d   CRC-32 of every byte before this line
 //
@@ -20,6 +21,8 @@ struct ChainRecord {
     int Selected = 0;
     std::vector<std::uint32_t> Sizes;  // value size of each step
     unsigned Pending = 0;              // 0, or the step whose files are still staged
+    // The step each step compared with, or empty when the file does not say.
+    std::vector<std::uint32_t> Compared;
 };
 
 constexpr const char* kChainFileName = "trawler-chain.txt";

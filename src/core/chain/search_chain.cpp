@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
+#include "core/base/leftover_temps.h"
 #include "core/base/popcount.h"
 #include "core/base/values.h"
 #include "core/chain/chain_file.h"
@@ -28,6 +30,12 @@ constexpr unsigned kMaxSteps = kMaxChainSteps;
 
 std::uint64_t CountBits(const std::vector<std::uint8_t>& bits) {
     return CountSetBits(bits.data(), bits.size());
+}
+
+// The Results counter of a step: its count, or for a step that only dumped (a count of 0 beside
+// its full bit array) the candidates it keeps.
+std::uint64_t StepCounter(const DumpInfo& header, const std::vector<std::uint8_t>& bits) {
+    return header.ResultCount != 0 ? header.ResultCount : CountBits(bits);
 }
 
 std::string UnreadableDump(const std::string& path, const std::string& why) {
@@ -255,10 +263,22 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
             return Fail(ErrorText("Unable to open ram dump (CMD_CS_SEARCH,1) -- Error %u",
                                   static_cast<unsigned>(errno)));
         }
-        if (!SetFieldText(New.DumpPath, chosen) || length > 0xFFFFFFFFll) {
+        if (!SetFieldText(New.DumpPath, partDump) || length > 0xFFFFFFFFll) {
             return Fail("The dump file's path or size is too large. (CMD_CS_SEARCH,1)");
         }
+        // The step's dump is a copy in the dump folder, as every step's is: a search file names
+        // no file elsewhere.
+        std::error_code error;
+        std::filesystem::copy_file(chosen, partDump,
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error || FileLength(partDump) != length) {
+            dropParts();
+            return Fail("Unable to copy " + chosen + " to " + partDump + ": " +
+                        (error ? error.message() : std::string("its length changed")) +
+                        ". (CMD_CS_SEARCH,1)");
+        }
         New.DumpSize = static_cast<std::uint32_t>(length);
+        madeDump = true;
     }
     const std::uint64_t bitsLength = BitArrayLength(New.DumpSize, Search_.Size);
     if (Search_.CompareTo == 0) {
@@ -323,7 +343,17 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         return ok ? 1 : 0;
     }
     const std::string newPath(FieldText(New.DumpPath));
-    const std::string oldPath(FieldText(RamInfo_.Old.DumpPath));
+    std::string oldPath;
+    if (Search_.CompareTo != 0) {
+        std::string problem;
+        oldPath = StepFileInFolder(folder, RamInfo_.Old.DumpPath, problem);
+        if (oldPath.empty()) {
+            dropParts();
+            KeepBuffers(false, false);
+            return Fail("Search file " + SearchFileName(folder, Search_.CompareTo) +
+                        " names no dump in the dump folder: " + problem + ". (CMD_CS_SEARCH)");
+        }
+    }
     bool oldFromKept = false;
     if (RamInfo_.AccessMode == ACCESSMODE_ARRAY) {
         if (RamInfo_.NewData.empty() && LoadFile(dialogs, RamInfo_.NewData, newPath, 0) == 0) {
@@ -444,12 +474,30 @@ bool SearchChain::SyncWithFolder(Need need, const std::string& where) {
     ChainRead got = ReadChainFile(path, record, problem);
     if (got == ChainRead::Ok && record.Pending != 0) {
         // The chain file already names this step: only its renames were left to do.
-        if (!FinishStagedStep(folder, record.Pending, problem)) {
-            Fail(problem + ". Nothing was changed. (" + where + ")");
-            return false;
+        if (FinishStagedStep(folder, record.Pending, problem)) {
+            record.Pending = 0;
+            (void)WriteChainFile(path, record);  // if this fails, the next command finishes it
+        } else {
+            // A step whose files cannot be put in place is dropped: the chain goes on without it.
+            const unsigned step = record.Pending;
+            record = step == 1 ? ChainRecord{} : record;
+            record.Steps = step - 1;
+            record.Sizes.resize(record.Steps);
+            if (record.Compared.size() > record.Steps) {
+                record.Compared.resize(record.Steps);
+            }
+            record.Selected = std::min(record.Selected, static_cast<int>(record.Steps));
+            record.Pending = 0;
+            if (!WriteChainFile(path, record)) {
+                const int error = errno;
+                Fail(problem + ", and the search chain file " + path + " cannot be written: " +
+                     std::strerror(error) + ". Nothing was changed. (" + where + ")");
+                return false;
+            }
+            RemoveStepFiles(folder, step);
+            Fail(problem + ". Step " + std::to_string(step) + " was dropped from the chain. (" +
+                 where + ")");
         }
-        record.Pending = 0;
-        (void)WriteChainFile(path, record);  // if this fails, the next command finishes it
     }
     if (got == ChainRead::Ok) {
         problem = CheckStepFiles(folder, record);
@@ -459,7 +507,10 @@ bool SearchChain::SyncWithFolder(Need need, const std::string& where) {
         got = ChainRead::Damaged;
     }
     RemoveLeftovers(folder);
+    chainProblem_.clear();
     if (got == ChainRead::Damaged) {
+        chainProblem_ = "The search chain file " + path + " cannot be used: " + problem +
+                        ". Choose \"New Search\" to start a new chain.";
         if (need != Need::Nothing) {
             Fail("The search chain file " + path + " cannot be used: " + problem +
                  ". Nothing was changed; choose \"New Search\" to start a new chain. (" + where +
@@ -474,6 +525,7 @@ bool SearchChain::SyncWithFolder(Need need, const std::string& where) {
     const bool gone = need == Need::Selection && wanted > static_cast<int>(record.Steps);
     steps_ = record.Steps;
     stepSizes_ = record.Sizes;
+    comparedWith_ = record.Compared;
     if (gone) {
         selected_ = static_cast<int>(steps_);
         followLatest_ = steps_ > 0;
@@ -487,11 +539,9 @@ bool SearchChain::SyncWithFolder(Need need, const std::string& where) {
     return true;
 }
 
-bool SearchChain::CommitChain(unsigned steps, int selected, std::vector<std::uint32_t> sizes,
-                              const std::string& where) {
+bool SearchChain::CommitChain(ChainRecord record, const std::string& where) {
     const std::string folder = Folder();
     const std::string path = folder + kChainFileName;
-    ChainRecord record{steps, selected, std::move(sizes), 0};
     if (!WriteChainFile(path, record)) {
         const int error = errno;
         Fail("Unable to write the search chain file " + path + ": " + std::strerror(error) +
@@ -501,6 +551,7 @@ bool SearchChain::CommitChain(unsigned steps, int selected, std::vector<std::uin
     steps_ = record.Steps;
     selected_ = record.Selected;
     stepSizes_ = std::move(record.Sizes);
+    comparedWith_ = std::move(record.Compared);
     followLatest_ = selected_ > 0 && selected_ == static_cast<int>(steps_);
     return true;
 }
@@ -527,7 +578,15 @@ bool SearchChain::CommitStep(const std::string& partDump, const std::string& par
     std::vector<std::uint32_t> sizes = stepSizes_;
     sizes.resize(number - 1, Search_.Size);
     sizes.push_back(Search_.Size);
-    ChainRecord record{number, static_cast<int>(number), sizes, number};
+    // What each step compared with stays known only while every step's is.
+    std::vector<std::uint32_t> compared = comparedWith_;
+    if (compared.size() + 1 < number) {
+        compared.clear();
+    } else {
+        compared.resize(number - 1);
+        compared.push_back(Search_.CompareTo);
+    }
+    ChainRecord record{number, static_cast<int>(number), sizes, number, compared};
     if (!WriteChainFile(path, record)) {
         const int error = errno;
         Fail("Unable to write the search chain file " + path + ": " + std::strerror(error) +
@@ -535,28 +594,51 @@ bool SearchChain::CommitStep(const std::string& partDump, const std::string& par
              " was not made. (CMD_CS_SEARCH)");
         return false;
     }
-    RamInfo_.New = header;
     std::string problem;
-    if (FinishStagedStep(folder, number, problem)) {
-        record.Pending = 0;
-        (void)WriteChainFile(path, record);
+    if (!FinishStagedStep(folder, number, problem)) {
+        // The chain goes back to the steps it had (none for a first step, whose files replaced
+        // the old chain's), so no command stops on the files that would not move.
+        ChainRecord before;
+        if (number > 1) {
+            before = {steps_, selected_, stepSizes_, 0, comparedWith_};
+        }
+        const bool restored = WriteChainFile(path, before);
+        RemoveStepFiles(folder, number);
+        Fail(problem + ". Step " + std::to_string(number) + " was not made" +
+             (restored ? "; the chain is as it was before it." : ".") + " (CMD_CS_SEARCH)");
+        if (restored) {
+            steps_ = before.Steps;
+            selected_ = before.Selected;
+            stepSizes_ = std::move(before.Sizes);
+            comparedWith_ = std::move(before.Compared);
+            followLatest_ = selected_ > 0 && selected_ == static_cast<int>(steps_);
+        }
+        return false;
     }
+    record.Pending = 0;
+    (void)WriteChainFile(path, record);
+    RamInfo_.New = header;
+    chainProblem_.clear();
     if (number == 1) {
         RemoveStepsFrom(folder, 2);  // the old chain's later steps belong to no chain now
     }
     steps_ = number;
     stepSizes_ = std::move(sizes);
+    comparedWith_ = std::move(compared);
     selected_ = static_cast<int>(number);
     followLatest_ = true;
     return true;
 }
 
-int SearchChain::CmdDumpOnly() {
+int SearchChain::CmdDumpOnly(const PassControl& control) {
     FreeRamInfo(RamInfo_);
     std::string path;
     if (!DoFileSave(session_.dialogs(), path)) {
         return 0;
     }
+    RemoveDeadTemps(path);
+    RemoveDeadTemps(path + ".map");
+    RamInfo_.Cancel = control.cancel;
     // A map beside the dump: a whole-process dump cannot be made without one.
     if (!SetFieldText(RamInfo_.New.DumpPath, path) ||
         !SetFieldText(RamInfo_.New.MapPath, path + ".map")) {
@@ -588,61 +670,92 @@ int SearchChain::CmdLoadSearch(std::uint32_t size) {
     if (!LoadSearchFile(dialogs, path, RamInfo_.Old, RamInfo_.Results)) {
         return 0;
     }
-    // A dump under a later step's name would be overwritten by that step: it becomes step 1's.
-    const std::string loadedDump(FieldText(RamInfo_.Old.DumpPath));
-    const std::string loadedMap(FieldText(RamInfo_.Old.MapPath));
+    // Its dump and map are files of the dump folder, whatever folder its header names.
+    const bool hasMap = RamInfo_.Old.HasMap != MAP_NONE;
+    std::string problem;
+    const std::string loadedDump = StepFileInFolder(folder, RamInfo_.Old.DumpPath, problem);
+    const std::string loadedMap =
+        hasMap ? StepFileInFolder(folder, RamInfo_.Old.MapPath, problem) : std::string();
+    if (loadedDump.empty() || (hasMap && loadedMap.empty())) {
+        return Fail("Search file " + path + " names no dump in the dump folder: " + problem +
+                    ". The chain was not changed. (Load Search)");
+    }
     const std::string dump1 = DumpFileName(folder, 1), map1 = MapFileName(folder, 1);
+    // A dump under a later step's name would be overwritten by that step: it becomes step 1's,
+    // staged with the search file so that the chain file's rename makes the whole step.
     bool moved = false;
     for (unsigned k = 2; k <= kMaxSteps && !moved; ++k) {
         moved = loadedDump == DumpFileName(folder, k);
     }
-    if (moved) {
-        (void)SetFieldText(RamInfo_.Old.DumpPath, dump1);
-        if (RamInfo_.Old.HasMap) {
-            (void)SetFieldText(RamInfo_.Old.MapPath, map1);
+    std::string dump = loadedDump, map = loadedMap;
+    if (!moved && FileLength(loadedDump) < 0 && FileLength(dump1) >= 0) {
+        // A dump taken just before as step 1 stands in for the loaded search's dump when that
+        // one is gone.
+        dump = dump1;
+        map = hasMap ? map1 : std::string();
+    }
+    auto unstage = [&] {
+        std::remove(StagedName(SearchFileName(folder, 1)).c_str());
+        if (moved) {
+            RenameNoReplace(StagedName(dump1), loadedDump);
+            if (hasMap) {
+                RenameNoReplace(StagedName(map1), loadedMap);
+            }
         }
+    };
+    if (moved) {
+        if (!RenameNoReplace(loadedDump, StagedName(dump1))) {
+            const int error = errno;
+            return Fail("Unable to move " + loadedDump + " to " + StagedName(dump1) + ": " +
+                        std::strerror(error) + ". The chain was not changed. (Load Search)");
+        }
+        if (hasMap && !RenameNoReplace(loadedMap, StagedName(map1)) && errno != ENOENT) {
+            const int error = errno;
+            unstage();
+            return Fail("Unable to move " + loadedMap + " to " + StagedName(map1) + ": " +
+                        std::strerror(error) + ". The chain was not changed. (Load Search)");
+        }
+        dump = dump1;
+        map = hasMap ? map1 : std::string();
+    }
+    if (!SetFieldText(RamInfo_.Old.DumpPath, dump) || !SetFieldText(RamInfo_.Old.MapPath, map)) {
+        unstage();
+        return Fail("Dump folder path too long. The chain was not changed. (Load Search)");
     }
     // The loaded bits keep their own length, so the file agrees with its header.
     const std::string search = SearchFileName(folder, 1);
     if (SaveSearchFile(dialogs, StagedName(search), RamInfo_.Old, RamInfo_.Results) == 0) {
+        unstage();
         return 0;
     }
-    ChainRecord record{1, 1, {RamInfo_.Old.ValueSize}, 1};
+    ChainRecord record{1, 1, {RamInfo_.Old.ValueSize}, 1, {0}};
     const std::string chainPath = folder + kChainFileName;
     if (!WriteChainFile(chainPath, record)) {
         const int error = errno;
-        std::remove(StagedName(search).c_str());
+        unstage();
         return Fail("Unable to write the search chain file " + chainPath + ": " +
                     std::strerror(error) + " -- Error " + std::to_string(error) +
                     ". The chain was not changed. (Load Search)");
     }
-    // Only the search file is staged: step 1's dump stays the old chain's until it is moved.
-    if (::rename(StagedName(search).c_str(), search.c_str()) == 0) {
-        record.Pending = 0;
-        (void)WriteChainFile(chainPath, record);
+    if (!FinishStagedStep(folder, 1, problem)) {
+        // Back to the chain as it was, so the load is all or nothing.
+        const ChainRecord before{steps_, selected_, stepSizes_, 0, comparedWith_};
+        if (WriteChainFile(chainPath, before)) {
+            unstage();
+            return Fail(problem + ". The chain was not changed. (Load Search)");
+        }
+        return Fail(problem + ". (Load Search)");  // the next command finishes or drops it
     }
-    if (moved) {
-        if (std::rename(loadedDump.c_str(), dump1.c_str()) != 0) {
-            return Fail(ErrorText("Unable to open dump file (Load Search) -- Error %u",
-                                  static_cast<unsigned>(errno)));
-        }
-        if (RamInfo_.Old.HasMap) {
-            (void)std::rename(loadedMap.c_str(), map1.c_str());
-        }
-    } else {
-        // A dump taken just before as step 1 stands in for the loaded search's dump when that one
-        // is gone; an existing file is never replaced.
-        RenameNoReplace(dump1, loadedDump);
-        if (RamInfo_.Old.HasMap) {
-            RenameNoReplace(map1, loadedMap);
-        }
-    }
+    record.Pending = 0;
+    (void)WriteChainFile(chainPath, record);
+    chainProblem_.clear();
     Search_.Size = size;
     steps_ = 1;
     stepSizes_ = record.Sizes;
+    comparedWith_ = record.Compared;
     selected_ = 1;
     followLatest_ = true;
-    counter_ = RamInfo_.Old.ResultCount;
+    counter_ = StepCounter(RamInfo_.Old, RamInfo_.Results);
     FreeRamInfo(RamInfo_);
     return 1;
 }
@@ -662,15 +775,20 @@ int SearchChain::CmdUndoSearch() {
         return 0;
     }
     DumpInfo older{};
-    if (n > 2 && !LoadSearchHeader(session_.dialogs(), SearchFileName(folder, n - 2), older)) {
+    std::vector<std::uint8_t> olderBits;
+    if (n > 2 &&
+        !LoadSearchFile(session_.dialogs(), SearchFileName(folder, n - 2), older, olderBits)) {
         return 0;
     }
-    std::vector<std::uint32_t> sizes = stepSizes_;
-    sizes.resize(n - 2);
-    if (!CommitChain(n - 2, static_cast<int>(n - 2), std::move(sizes), "Undo Search")) {
+    ChainRecord record{n - 2, static_cast<int>(n - 2), stepSizes_, 0, comparedWith_};
+    record.Sizes.resize(n - 2);
+    if (record.Compared.size() == stepSizes_.size()) {
+        record.Compared.resize(n - 2);
+    }
+    if (!CommitChain(std::move(record), "Undo Search")) {
         return 0;
     }
-    counter_ = n > 2 ? older.ResultCount : 0;
+    counter_ = n > 2 ? StepCounter(older, olderBits) : 0;
     FreeRamInfo(RamInfo_);
     return 1;
 }
@@ -682,18 +800,17 @@ bool SearchChain::RestoreChain() {
     ChainRecord record;
     std::string problem;
     ChainRead got = ReadChainFile(path, record, problem);
-    if (got == ChainRead::Ok && record.Pending != 0) {
-        // A step left half done is finished here when no command runs; reading alone never takes
-        // the lock, so it never keeps a step from starting.
-        FolderLock lock(folder, "RestoreChain");
-        if (lock.held()) {
-            got = ReadChainFile(path, record, problem);
-            if (got == ChainRead::Ok && record.Pending != 0 &&
-                FinishStagedStep(folder, record.Pending, problem)) {
-                record.Pending = 0;
-                (void)WriteChainFile(path, record);
-            }
+    // A step left half done is finished, and what killed steps left is removed, here when no
+    // command runs; reading alone never waits for the lock, so it never keeps a step from
+    // starting.
+    if (FolderLock lock(folder, "RestoreChain"); lock.held()) {
+        got = ReadChainFile(path, record, problem);
+        if (got == ChainRead::Ok && record.Pending != 0 &&
+            FinishStagedStep(folder, record.Pending, problem)) {
+            record.Pending = 0;
+            (void)WriteChainFile(path, record);
         }
+        RemoveLeftovers(folder);
     }
     if (got == ChainRead::Ok) {
         problem = CheckStepFiles(folder, record);
@@ -710,20 +827,21 @@ bool SearchChain::RestoreChain() {
         steps_ = 0;
         selected_ = 0;
         stepSizes_.clear();
+        comparedWith_.clear();
         followLatest_ = false;
         return false;
     }
     steps_ = record.Steps;
     selected_ = record.Selected;
     stepSizes_ = std::move(record.Sizes);
+    comparedWith_ = std::move(record.Compared);
     followLatest_ = selected_ > 0 && selected_ == static_cast<int>(steps_);
-    // The counter shows the last step's count, as it did when that step ended: an initial dump
-    // keeps a count of 0 beside its full bit array.
+    // The counter shows the last step's count, as it did when that step ended.
     DumpInfo last{};
     std::vector<std::uint8_t> bits;
     if (steps_ > 0 &&
         LoadSearchFile(session_.dialogs(), SearchFileName(folder, steps_), last, bits)) {
-        counter_ = last.ResultCount != 0 ? last.ResultCount : CountBits(bits);
+        counter_ = StepCounter(last, bits);
     }
     return true;
 }

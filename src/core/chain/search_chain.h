@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/chain/chain_file.h"
 #include "core/hook/dump.h"
 #include "core/hook/ram_access.h"
 #include "core/search/pass.h"
@@ -53,7 +54,8 @@ class SearchChain {
     const SearchData& LastSearch() const { return Search_; }
 
     int CmdSearch(const SearchChoices& choices, const PassControl& control = {});
-    int CmdDumpOnly();
+    // A cancel (control.cancel) drops the files unfinished.
+    int CmdDumpOnly(const PassControl& control = {});
     int CmdLoadSearch(std::uint32_t size);
     int CmdUndoSearch();
 
@@ -61,6 +63,9 @@ class SearchChain {
     // another front end. False when there is none, or it is damaged: ChainProblem() then says how.
     bool RestoreChain();
     const std::string& ChainProblem() const { return chainProblem_; }
+    // The step each step compared with (0 for a first step), oldest first; empty for a chain
+    // file of an earlier version, which does not say.
+    const std::vector<std::uint32_t>& ComparedWith() const { return comparedWith_; }
 
     std::string Folder() const;
 
@@ -75,8 +80,7 @@ class SearchChain {
     // Makes number the newest step: stages its search file, commits the chain file, then puts the
     // staged files in place.
     bool CommitStep(const std::string& partDump, const std::string& partMap);
-    bool CommitChain(unsigned steps, int selected, std::vector<std::uint32_t> sizes,
-                     const std::string& where);
+    bool CommitChain(ChainRecord record, const std::string& where);
 
     HookSession& session_;
     RamAccess& ram_;
@@ -86,7 +90,8 @@ class SearchChain {
     unsigned steps_ = 0;
     int selected_ = 0;
     std::optional<std::uint64_t> counter_;
-    std::vector<std::uint32_t> stepSizes_;  // value size of each step, for the chain file
+    std::vector<std::uint32_t> stepSizes_;     // value size of each step, for the chain file
+    std::vector<std::uint32_t> comparedWith_;  // the step each compared with; empty: unknown
     bool followLatest_ = false;
     std::string chainProblem_;
 

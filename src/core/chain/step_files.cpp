@@ -11,23 +11,13 @@
 #include <regex>
 
 #include "core/base/fileio.h"
+#include "core/base/leftover_temps.h"
 #include "core/search/search_file.h"
 
 namespace {
 
 std::string SystemError(int error) {
     return std::string(std::strerror(error)) + " -- Error " + std::to_string(error);
-}
-
-bool ProcessEnded(const std::string& pidText) {
-    const long pid = std::strtol(pidText.c_str(), nullptr, 10);
-    if (pid <= 0) {
-        return true;
-    }
-    if (pid == ::getpid()) {
-        return true;  // the lock is ours: no command of this process is writing
-    }
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace
@@ -90,7 +80,25 @@ std::string CheckStepFiles(const std::string& folder, const ChainRecord& record)
 }
 
 bool FolderHasStepFiles(const std::string& folder) {
-    return FileLength(SearchFileName(folder, 1)) >= 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        return false;
+    }
+    static const std::regex step(R"((ram|search)[0-9]{1,3}\.bin)");
+    bool any = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        any = any || std::regex_match(entry->d_name, step);
+    }
+    ::closedir(dir);
+    return any;
+}
+
+void RemoveStepFiles(const std::string& folder, unsigned step) {
+    for (const std::string& file :
+         {SearchFileName(folder, step), DumpFileName(folder, step), MapFileName(folder, step)}) {
+        ::unlink(StagedName(file).c_str());
+        ::unlink(file.c_str());  // a folder of that name stays
+    }
 }
 
 void RemoveStepsFrom(const std::string& folder, unsigned first) {
@@ -119,7 +127,7 @@ void RemoveLeftovers(const std::string& folder) {
         const std::string name = entry->d_name;
         std::smatch m;
         if (std::regex_match(name, staged) ||
-            (std::regex_match(name, m, temp) && ProcessEnded(m[5].str()))) {
+            (std::regex_match(name, m, temp) && TempWriterEnded(m[5].str()))) {
             ::unlinkat(::dirfd(dir), name.c_str(), 0);
         }
     }

@@ -17,8 +17,11 @@ bool FinishStagedStep(const std::string& folder, unsigned step, std::string& pro
 // staged one for a pending step), else what is wrong.
 std::string CheckStepFiles(const std::string& folder, const ChainRecord& record);
 
-// Whether the folder holds the search file of a first step (a chain without a chain file).
+// Whether the folder holds the search file or dump of any step (a chain without a chain file).
 bool FolderHasStepFiles(const std::string& folder);
+
+// Removes the files of one step, staged ones too, where they are files (never a folder).
+void RemoveStepFiles(const std::string& folder, unsigned step);
 
 // Removes the files of steps from first on (an older chain's later steps, undone steps), up to the
 // first number that has none.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/base/fileio.h"
+#include "core/base/leftover_temps.h"
 #include "core/base/values.h"
 #include "core/hook/ram_address.h"
 #include "core/settings/systems.h"
@@ -132,13 +133,18 @@ std::string ExportEntry(const ResultsList::Row& row, int column, std::uint32_t k
     const std::string address = AddressText(row.Address);
     if (column < 0) {
         std::string text = address;
-        for (std::uint64_t v : row.Values) {
-            text += ' ' + (kind == IDM_EXPORT_FLOAT_ALL ? FloatText(v, valueSize)
-                                                        : FormatResValue(kind, valueSize, v));
+        for (const auto& v : row.Values) {
+            text += ' ' + (kind == IDM_EXPORT_FLOAT_ALL && v ? FloatText(*v, valueSize)
+                                                             : FormatResValue(kind, valueSize, v));
         }
         return text;
     }
-    const std::uint64_t v = row.Values.at(static_cast<std::size_t>(column));
+    const std::optional<std::uint64_t> read = row.Values.at(static_cast<std::size_t>(column));
+    if (!read) {
+        // No code without the value; the others say it was not read, as the list does.
+        return kind == IDM_EXPORT_CODES_ALL ? std::string() : address + ' ' + kNotReadText;
+    }
+    const std::uint64_t v = *read;
     if (kind == IDM_EXPORT_CODES_ALL) {
         return Codes(row.Address, v, valueSize, gameSystem);
     }
@@ -149,10 +155,12 @@ std::string ExportEntry(const ResultsList::Row& row, int column, std::uint32_t k
 }
 
 std::uint64_t ExportResults(UserDialogs& dialogs, const ResultsList& list, int column,
-                            std::uint32_t kind, std::uint32_t gameSystem, const std::string& path) {
+                            std::uint32_t kind, std::uint32_t gameSystem, const std::string& path,
+                            const std::atomic<bool>* cancel) {
     if (!list.loaded() || column >= static_cast<int>(list.StepNumbers().size())) {
         return 0;
     }
+    RemoveDeadTemps(path);
     AtomicFile file;
     if (!file.open(path)) {
         dialogs.error(ErrorText("Unable to open/create results file (ExportResults,1) -- Error %u",
@@ -163,6 +171,9 @@ std::uint64_t ExportResults(UserDialogs& dialogs, const ResultsList& list, int c
     constexpr std::uint64_t kPage = 4096;
     std::uint64_t written = 0;
     for (std::uint64_t first = 0; first < list.MaxResNum(); first += kPage) {
+        if (cancel && cancel->load()) {
+            return 0;  // the file is dropped unwritten
+        }
         std::string text;
         for (const auto& row : list.Page(first, kPage)) {
             if (kind == IDM_EXPORT_CODES_ALL &&
@@ -174,7 +185,11 @@ std::uint64_t ExportResults(UserDialogs& dialogs, const ResultsList& list, int c
                               " bits. Export the values instead. (ExportResults,3)");
                 return 0;
             }
-            text += ExportEntry(row, column, kind, list.ValueSize(), gameSystem) + '\n';
+            const std::string entry = ExportEntry(row, column, kind, list.ValueSize(), gameSystem);
+            if (entry.empty()) {
+                continue;  // a code of a value its step did not read
+            }
+            text += entry + '\n';
             ++written;
         }
         file.write(text.data(), text.size());

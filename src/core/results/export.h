@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,12 +19,15 @@ unsigned CodeAddressBits(std::uint32_t gameSystem);
 // replaces. Any other address is refused rather than cut.
 bool CodeAddressFits(std::uint64_t address, std::uint32_t gameSystem, std::uint32_t valueSize);
 
-// The text of one result's export entry (lines joined by '\n'). column -1 is "All". Codes for an
-// address that does not fit (CodeAddressFits) are empty.
+// The text of one result's export entry (lines joined by '\n'). column -1 is "All". A value its
+// step did not read is kNotReadText; codes for it, or for an address that does not fit
+// (CodeAddressFits), are empty.
 std::string ExportEntry(const ResultsList::Row& row, int column, std::uint32_t kind,
                         std::uint32_t valueSize, std::uint32_t gameSystem);
 
 // Writes every loaded result to path, one entry each; the file appears only once it is whole.
-// Returns the entries written, 0 when nothing is loaded or after a message.
+// Returns the entries written, 0 when nothing is loaded or after a message. A cancel between
+// pages drops the file unwritten, with no message.
 std::uint64_t ExportResults(UserDialogs& dialogs, const ResultsList& list, int column,
-                            std::uint32_t kind, std::uint32_t gameSystem, const std::string& path);
+                            std::uint32_t kind, std::uint32_t gameSystem, const std::string& path,
+                            const std::atomic<bool>* cancel = nullptr);

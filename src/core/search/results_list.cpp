@@ -10,9 +10,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
+#include "core/chain/chain_file.h"
 #include "core/search/dump_chunks.h"
 #include "core/search/search_file.h"
 #include "core/search/value_codec.h"
@@ -24,6 +27,27 @@ void CloseAll(std::vector<int>& fds) {
         ::close(fd);
     }
     fds.clear();
+}
+
+// The runs of offsets in both a and b (each sorted and apart).
+std::vector<ByteRun> CommonRuns(const std::vector<ByteRun>& a, const std::vector<ByteRun>& b) {
+    std::vector<ByteRun> both;
+    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        const std::uint64_t start = std::max(a[i].Start, b[j].Start);
+        const std::uint64_t end = std::min(a[i].End, b[j].End);
+        if (start < end) {
+            both.push_back({start, end});
+        }
+        (a[i].End < b[j].End ? i : j)++;
+    }
+    return both;
+}
+
+bool HoldsOffset(const std::vector<ByteRun>& runs, std::uint64_t offset) {
+    const auto after =
+        std::upper_bound(runs.begin(), runs.end(), offset,
+                         [](std::uint64_t o, const ByteRun& r) { return o < r.Start; });
+    return after != runs.begin() && offset < std::prev(after)->End;
 }
 
 }  // namespace
@@ -52,22 +76,48 @@ std::uint64_t ResultsList::LoadResultsList(UserDialogs& dialogs, const std::stri
     if (steps == 0) {
         return 0;
     }
+    ChainRecord chain;
+    std::string unread;
+    (void)ReadChainFile(dumpFolder + kChainFileName, chain, unread);
+    const std::vector<std::uint32_t> comparedWith =
+        chain.Steps == steps ? chain.Compared : std::vector<std::uint32_t>{};
+    // A result of the newest step was a candidate of every step on its way back to step 1, so
+    // their dumps read it; a step off that way read only its own compared step's pages.
+    const bool known = comparedWith.size() == steps;
+    std::vector<bool> onPath(steps + 1, false);
+    onPath[1] = onPath[steps] = true;
+    for (unsigned s = steps; known && s != 0; s = comparedWith[s - 1]) {
+        onPath[s] = true;  // the chain file keeps each below its step
+    }
     std::vector<int> fds;
     std::vector<std::uint64_t> sizes;
     std::vector<unsigned> numbers;
-    DumpInfo oldest{};
+    std::vector<DumpInfo> headers(steps + 1);
     for (unsigned k = 0; k < steps; ++k) {
         const unsigned s = steps - k;
-        DumpInfo header{};
+        DumpInfo& header = headers[s];
         if (!LoadSearchHeader(dialogs, SearchFileName(dumpFolder, s), header)) {
             CloseAll(fds);
             return 0;
         }
-        const int fd = OpenToRead(std::string(FieldText(header.DumpPath)));
+        std::string problem;
+        const std::string dumpPath = StepFileInFolder(dumpFolder, header.DumpPath, problem);
+        if (dumpPath.empty()) {
+            dialogs.error("Search file " + SearchFileName(dumpFolder, s) +
+                          " names no dump in the dump folder: " + problem + ". (ShowResPage,1)");
+            CloseAll(fds);
+            return 0;
+        }
+        const int fd = OpenToRead(dumpPath, O_NOFOLLOW);
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0) {
-            dialogs.error(ErrorText("Unable to open dump file (ShowResPage,1) -- Error %u",
-                                    static_cast<unsigned>(errno)));
+            if (errno == kNotRegularFile) {
+                dialogs.error("Dump file " + dumpPath + " cannot be read: " + OpenErrorText(errno) +
+                              ". (ShowResPage,1)");
+            } else {
+                dialogs.error(ErrorText("Unable to open dump file (ShowResPage,1) -- Error %u",
+                                        static_cast<unsigned>(errno)));
+            }
             if (fd >= 0) {
                 ::close(fd);
             }
@@ -77,31 +127,63 @@ std::uint64_t ResultsList::LoadResultsList(UserDialogs& dialogs, const std::stri
         fds.push_back(fd);
         sizes.push_back(static_cast<std::uint64_t>(st.st_size));
         numbers.push_back(s);
-        oldest = header;
+    }
+    // The pages each step off the way read; not knowing which step it compared with, only those
+    // every earlier step of its size would have had it read.
+    std::vector<std::optional<std::vector<ByteRun>>> read(steps);
+    std::map<unsigned, std::vector<ByteRun>> pagesOf;
+    for (unsigned k = 0; k < steps; ++k) {
+        const unsigned s = steps - k;
+        if (onPath[s]) {
+            continue;
+        }
+        std::vector<ByteRun> runs;
+        bool first = true;
+        for (unsigned j = known ? comparedWith[s - 1] : 1; j < s && j != 0; ++j) {
+            if (headers[j].ValueSize != headers[s].ValueSize) {
+                continue;
+            }
+            auto at = pagesOf.find(j);
+            if (at == pagesOf.end()) {
+                DumpInfo header{};
+                std::vector<std::uint8_t> bits;
+                if (!LoadSearchFile(dialogs, SearchFileName(dumpFolder, j), header, bits)) {
+                    CloseAll(fds);
+                    return 0;
+                }
+                at = pagesOf
+                         .emplace(j, CandidatePages(bits.data(), bits.size(), header.ValueSize,
+                                                    headers[s].DumpSize))
+                         .first;
+            }
+            runs = first ? at->second : CommonRuns(runs, at->second);
+            first = false;
+            if (known) {
+                break;
+            }
+        }
+        read[k] = std::move(runs);
     }
     DumpInfo newest{};
     const std::string searchPath = SearchFileName(dumpFolder, steps);
-    if (!LoadSearchHeader(dialogs, searchPath, newest)) {
-        CloseAll(fds);
-        return 0;
-    }
     const int searchFd = OpenToRead(searchPath);
-    struct stat searchStat {};
-    if (searchFd < 0 || ::fstat(searchFd, &searchStat) != 0) {
+    if (searchFd < 0) {
         dialogs.error(ErrorText("Unable to open file (LoadFile,1) -- Error %u",
                                 static_cast<unsigned>(errno)));
-        if (searchFd >= 0) {
-            ::close(searchFd);
-        }
         CloseAll(fds);
         return 0;
     }
     fds.push_back(searchFd);  // closed with the dumps on failure
+    // Header and bits come from this one open file, whatever the path names meanwhile.
+    std::uint64_t searchLength = 0;
+    if (!LoadSearchHeader(dialogs, searchFd, searchPath, newest, searchLength)) {
+        CloseAll(fds);
+        return 0;
+    }
     // A result whose offset lies inside the newest dump; its bits are counted, not held.
     const std::uint32_t size = newest.ValueSize;
     const std::uint64_t dumpSize = sizes.front();
-    const std::uint64_t bitBytes =
-        static_cast<std::uint64_t>(searchStat.st_size) - sizeof(DumpInfo);
+    const std::uint64_t bitBytes = searchLength - sizeof(DumpInfo);
     BitRank rank;
     if (!rank.Build(searchFd, sizeof(DumpInfo), bitBytes, (dumpSize + size - 1) / size)) {
         dialogs.error(ErrorText("Unable to read file (LoadFile,2) -- Error %u",
@@ -117,13 +199,19 @@ std::uint64_t ResultsList::LoadResultsList(UserDialogs& dialogs, const std::stri
         CloseAll(fds);
         return 0;
     }
+    const DumpInfo& oldest = headers[1];
     std::vector<std::uint8_t> map;
     const std::uint8_t form = oldest.HasMap;
-    const std::string mapPath(FieldText(oldest.MapPath));
+    std::string problem;
+    const std::string mapPath = StepFileInFolder(dumpFolder, oldest.MapPath, problem);
     // Without its 12-byte map a chain still shows its results, by dump offset; a damaged map
     // or a missing wide one would pass offsets off as addresses: nothing is shown.
-    if (form != MAP_NONE && LoadDumpMap(dialogs, mapPath, form, map) == 0 &&
-        (form == MAP_WIDE || FileExists(mapPath))) {
+    if (form != MAP_NONE && (mapPath.empty() || LoadDumpMap(dialogs, mapPath, form, map) == 0) &&
+        (form == MAP_WIDE || mapPath.empty() || FileExists(mapPath))) {
+        if (mapPath.empty()) {
+            dialogs.error("Search file " + SearchFileName(dumpFolder, 1) +
+                          " names no map in the dump folder: " + problem + ". (ShowResPage,1)");
+        }
         CloseAll(fds);
         return 0;
     }
@@ -131,7 +219,7 @@ std::uint64_t ResultsList::LoadResultsList(UserDialogs& dialogs, const std::stri
     fds.pop_back();
     searchFd_ = searchFd;
     for (std::size_t k = 0; k < fds.size(); ++k) {
-        dumps_.push_back({fds[k], sizes[k]});
+        dumps_.push_back({fds[k], sizes[k], std::move(read[k])});
     }
     stepNumbers_ = std::move(numbers);
     rank_ = std::move(rank);
@@ -154,7 +242,12 @@ std::vector<ResultsList::Row> ResultsList::Page(std::uint64_t first, std::uint64
         row.Offset = static_cast<std::uint32_t>(candidate * valueSize_);
         row.Address = TranslateAddressMap(map_.data(), map_.size(), row.Offset, mapForm_);
         for (const StepDump& d : dumps_) {
-            // The aligned 16 bytes around the value hold every byte any order reads.
+            if (d.read && !HoldsOffset(*d.read, row.Offset)) {
+                row.Values.emplace_back();  // a hole of that dump, not a value
+                continue;
+            }
+            // The aligned 16 bytes around the value hold every byte any order reads; they lie
+            // in the value's page.
             const std::uint64_t base = row.Offset & ~std::uint64_t{7};
             DumpChunks dump = DumpChunks::File(d.fd, d.size);
             row.Values.push_back(
@@ -230,4 +323,9 @@ std::string FormatResValue(std::uint32_t viewId, std::uint32_t size, std::uint64
             return {};
     }
     return text;
+}
+
+std::string FormatResValue(std::uint32_t viewId, std::uint32_t size,
+                           const std::optional<std::uint64_t>& value) {
+    return value ? FormatResValue(viewId, size, *value) : kNotReadText;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hook/candidate_pages.h"
 #include "core/hook/dump.h"
 #include "core/platform/user_dialogs.h"
 #include "core/results/bit_rank.h"
@@ -16,9 +17,11 @@
 class ResultsList {
   public:
     struct Row {
-        std::uint64_t Address;              // as shown: translated through the chain's map
-        std::uint32_t Offset;               // in the dumps
-        std::vector<std::uint64_t> Values;  // one per step, newest first
+        std::uint64_t Address;  // as shown: translated through the chain's map
+        std::uint32_t Offset;   // in the dumps
+        // One per step, newest first; empty where that step's dump did not read the value
+        // (kNotReadText).
+        std::vector<std::optional<std::uint64_t>> Values;
     };
 
     ResultsList() = default;
@@ -28,6 +31,7 @@ class ResultsList {
 
     // Loads the chain of steps 1..n whose files are in dumpFolder. Returns the results loaded;
     // 0 when there is no step or on failure (after a message), leaving the last list as it was.
+    // Which step each compared with comes from the chain file when it lists n steps.
     std::uint64_t LoadResultsList(UserDialogs& dialogs, const std::string& dumpFolder,
                                   unsigned steps);
     void clear();
@@ -48,6 +52,9 @@ class ResultsList {
     struct StepDump {
         int fd;
         std::uint64_t size;
+        // The pages its dump read, when it read only some: those of the candidates of the step
+        // it compared with (or, not knowing which, of every step it may have compared with).
+        std::optional<std::vector<ByteRun>> read;
     };
     std::vector<StepDump> dumps_;  // newest first
     std::vector<unsigned> stepNumbers_;
@@ -74,6 +81,9 @@ std::optional<std::int64_t> ResPageFirst(std::int64_t first, std::uint64_t MaxRe
 std::uint64_t TranslateAddressMap(const std::uint8_t* map, std::size_t length, std::uint32_t offset,
                                   std::uint8_t form = MAP_NARROW);
 
+// What a column shows for a value its step did not read.
+constexpr const char* kNotReadText = "--";
+
 // View and export menu ids and how they print a value.
 enum ResultViews : std::uint32_t {
     IDM_EXPORT_HEX_ALL = 513,
@@ -87,3 +97,6 @@ enum ResultViews : std::uint32_t {
 };
 // A value printed as the view (or export) id shows it; empty for an id outside 513..520.
 std::string FormatResValue(std::uint32_t viewId, std::uint32_t size, std::uint64_t value);
+// A column's value, or kNotReadText where its step did not read it.
+std::string FormatResValue(std::uint32_t viewId, std::uint32_t size,
+                           const std::optional<std::uint64_t>& value);

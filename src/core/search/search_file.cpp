@@ -1,7 +1,13 @@
 #include "core/search/search_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
@@ -60,57 +66,127 @@ std::string CheckSearchHeader(const DumpInfo& h) {
     return {};
 }
 
-int LoadSearchHeader(UserDialogs& dialogs, const std::string& path, DumpInfo& header) {
-    const long long length = RegularFileLength(path);
-    if (length < 0 && errno == kNotRegularFile) {
-        Refuse(dialogs, path, OpenErrorText(errno));
-        return 0;
+std::string StepFileInFolder(const std::string& dumpFolder, const char (&field)[260],
+                             std::string& problem) {
+    const std::string_view path = FieldText(field);
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    if (name.empty() || name == "." || name == "..") {
+        problem = "it names no file (\"" + std::string(path) + "\")";
+        return {};
     }
-    if (length < 0) {
+    return dumpFolder + name;
+}
+
+namespace {
+
+// The file opened to read, or -1 after a message; what is no regular file is refused unopened,
+// so a FIFO planted there cannot hold the program.
+int OpenSearchFile(UserDialogs& dialogs, const std::string& path) {
+    const int fd = OpenToRead(path);
+    if (fd < 0 && errno == kNotRegularFile) {
+        Refuse(dialogs, path, OpenErrorText(errno));
+    } else if (fd < 0) {
+        dialogs.error(ErrorText("Unable to open/create file (LoadStruct,1) -- Error %u",
+                                static_cast<unsigned>(errno)));
+    }
+    return fd;
+}
+
+}  // namespace
+
+int LoadSearchHeader(UserDialogs& dialogs, int fd, const std::string& path, DumpInfo& header,
+                     std::uint64_t& length) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
         dialogs.error(ErrorText("Unable to open/create file (LoadStruct,1) -- Error %u",
                                 static_cast<unsigned>(errno)));
         return 0;
     }
-    if (length < static_cast<long long>(kHeader)) {
-        Refuse(dialogs, path, "it is shorter than its header");
+    if (!S_ISREG(st.st_mode)) {
+        Refuse(dialogs, path, "it is no file");
         return 0;
     }
     DumpInfo loaded{};
-    if (LoadStruct(dialogs, &loaded, kHeader, path) == 0) {
+    const ssize_t got = ::pread(fd, &loaded, kHeader, 0);
+    if (got < 0) {
+        dialogs.error(ErrorText("Unable to read file (LoadStruct,2) -- Error %u",
+                                static_cast<unsigned>(errno)));
         return 0;
     }
+    if (static_cast<std::size_t>(got) < kHeader ||
+        static_cast<std::uint64_t>(st.st_size) < kHeader) {
+        Refuse(dialogs, path, "it is shorter than its header");
+        return 0;
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
     std::string why = CheckSearchHeader(loaded);
     const std::uint64_t expected = kHeader + BitArrayLength(loaded.DumpSize, loaded.ValueSize);
     const std::uint64_t earlier = kHeader + ShortBitArrayLength(loaded.DumpSize, loaded.ValueSize);
-    if (why.empty() && static_cast<std::uint64_t>(length) != expected &&
-        static_cast<std::uint64_t>(length) != earlier) {
-        why = "it is " + std::to_string(length) + " bytes long, not " + std::to_string(expected);
+    if (why.empty() && size != expected && size != earlier) {
+        why = "it is " + std::to_string(size) + " bytes long, not " + std::to_string(expected);
     }
     if (!why.empty()) {
         Refuse(dialogs, path, why);
         return 0;
     }
     header = loaded;
+    length = size;
     return 1;
+}
+
+int LoadSearchHeader(UserDialogs& dialogs, const std::string& path, DumpInfo& header) {
+    const int fd = OpenSearchFile(dialogs, path);
+    if (fd < 0) {
+        return 0;
+    }
+    std::uint64_t length = 0;
+    const int ok = LoadSearchHeader(dialogs, fd, path, header, length);
+    ::close(fd);
+    return ok;
 }
 
 int LoadSearchFile(UserDialogs& dialogs, const std::string& path, DumpInfo& header,
                    std::vector<std::uint8_t>& bits) {
+    const int fd = OpenSearchFile(dialogs, path);
+    if (fd < 0) {
+        return 0;
+    }
     DumpInfo loaded{};
-    if (!LoadSearchHeader(dialogs, path, loaded)) {
+    std::uint64_t length = 0;
+    if (!LoadSearchHeader(dialogs, fd, path, loaded, length)) {
+        ::close(fd);
         return 0;
     }
     std::vector<std::uint8_t> data;
-    const std::uint64_t full = BitArrayLength(loaded.DumpSize, loaded.ValueSize);
-    const std::uint64_t earlier = ShortBitArrayLength(loaded.DumpSize, loaded.ValueSize);
-    if (full > 0 && LoadFile(dialogs, data, path, kHeader) == 0 &&
-        (earlier != 0 || FileLength(path) != static_cast<long long>(kHeader))) {
-        return 0;  // after its message
-    }
-    if (data.size() != full && data.size() != earlier) {
-        Refuse(dialogs, path, "it changed while it was read");
+    try {
+        data.resize(length - kHeader);
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        dialogs.error(ErrorText("Unable to allocate memory (LoadFile,1) -- Error %u", ENOMEM));
         return 0;
     }
+    std::size_t at = 0;
+    while (at < data.size()) {
+        const ssize_t n =
+            ::pread(fd, data.data() + at, data.size() - at, static_cast<off_t>(kHeader + at));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const int error = n < 0 ? errno : 0;
+            ::close(fd);
+            if (error != 0) {
+                dialogs.error(ErrorText("Unable to read file (LoadFile,2) -- Error %u",
+                                        static_cast<unsigned>(error)));
+            } else {
+                Refuse(dialogs, path, "it changed while it was read");
+            }
+            return 0;
+        }
+        at += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     const std::uint64_t count = CountSetBits(data.data(), data.size());
     // An initial dump keeps a count of 0 beside its full bit array.
     if (loaded.ResultCount != 0 && count != loaded.ResultCount) {

@@ -19,6 +19,12 @@ std::string MapFileName(const std::string& dumpFolder, unsigned step);     // "r
 std::size_t SaveSearchFile(UserDialogs& dialogs, const std::string& path, const DumpInfo& header,
                            const std::vector<std::uint8_t>& bits);
 
+// Where a dump or map a search file names lies: the name alone (after its last '/' or '\\', so a
+// path of the Windows program reads too), inside the dump folder. Empty, with problem set, for a
+// name that is none ("", ".", "..").
+std::string StepFileInFolder(const std::string& dumpFolder, const char (&field)[260],
+                             std::string& problem);
+
 // What is wrong with a header read from a file, or empty when it can be used.
 std::string CheckSearchHeader(const DumpInfo& header);
 
@@ -26,5 +32,9 @@ std::string CheckSearchHeader(const DumpInfo& header);
 // damaged too. A damaged file is refused with a message naming it, and the outputs are then
 // left as they were. 1 on success, 0 on failure.
 int LoadSearchHeader(UserDialogs& dialogs, const std::string& path, DumpInfo& header);
+// The same from an open file, whose header and bits are then read from that one file; length is
+// the file's length.
+int LoadSearchHeader(UserDialogs& dialogs, int fd, const std::string& path, DumpInfo& header,
+                     std::uint64_t& length);
 int LoadSearchFile(UserDialogs& dialogs, const std::string& path, DumpInfo& header,
                    std::vector<std::uint8_t>& bits);

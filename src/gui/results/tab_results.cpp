@@ -278,7 +278,7 @@ std::int64_t SearchResultsTab::ShowResPage(std::int64_t first) {
     for (int r = 0; r < static_cast<int>(page_.size()); ++r) {
         const ResultsList::Row& row = page_[static_cast<std::size_t>(r)];
         QStringList texts{QString::fromStdString(AddressText(row.Address))};
-        for (std::uint64_t v : row.Values) {
+        for (const auto& v : row.Values) {
             texts << QString::fromStdString(FormatResValue(view, size, v));
         }
         ListViewSetRow(resList_, r, 0, texts);
@@ -404,12 +404,14 @@ void SearchResultsTab::onResultClick(const QPoint& pos, bool doubleClick) {
     }
     const int column = std::max(1, resList_->columnAt(pos.x()));
     const ResultsList::Row& e = page_[static_cast<std::size_t>(row)];
-    if (static_cast<std::size_t>(column - 1) >= e.Values.size()) {
+    // A column of a step that did not read this address holds no value to take.
+    if (static_cast<std::size_t>(column - 1) >= e.Values.size() ||
+        !e.Values[static_cast<std::size_t>(column - 1)]) {
         return;
     }
     const std::uint64_t address = e.Address;
     state_.PickedResult = address;
-    const std::uint64_t value = e.Values[static_cast<std::size_t>(column - 1)];
+    const std::uint64_t value = *e.Values[static_cast<std::size_t>(column - 1)];
     const std::uint32_t size = results_.ValueSize();
     codes_->TakeResult(address, value, size);
     const ConfigData& s = state_.Settings;

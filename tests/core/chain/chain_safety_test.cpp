@@ -87,6 +87,11 @@ TEST(ChainSafety, DamagedChainIsRefusedUntilANewSearch) {
          }},
         {"search file missing",
          [](Folder& f) { std::filesystem::remove(SearchFileName(f.folder(), 2)); }},
+        {"chain file and step 1 missing",
+         [](Folder& f) {
+             std::filesystem::remove(f.chainFile());
+             std::filesystem::remove(SearchFileName(f.folder(), 1));
+         }},
     };
     for (const auto& [name, damage] : damages) {
         SCOPED_TRACE(name);
@@ -222,6 +227,56 @@ TEST(ChainSafety, AStepThatFailsHalfWayLeavesNoTrace) {
     EXPECT_EQ(again->Steps(), 1u);
 }
 
+// A step or a load whose files cannot be put in place says which and why, and the chain stays as
+// it was and usable.
+TEST(ChainSafety, FilesThatCannotBePutInPlaceLeaveTheChainAsItWas) {
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "Load Search" : "a step");
+        Folder f;
+        auto chain = f.chain();
+        f.ram[0x10] = 3;
+        ASSERT_EQ(SearchStep(*chain, SEARCH_KNOWN, 3), 1);
+        ASSERT_EQ(SearchStep(*chain, SEARCH_KNOWN, 3), 1);
+        // Load Search of step 2 moves its dump to step 1's name.
+        const std::string planted = DumpFileName(f.folder(), load ? 1 : 3);
+        const auto dump1 = ReadBytes(DumpFileName(f.folder(), 1));
+        std::filesystem::remove(planted);
+        std::filesystem::create_directories(planted + "/inside");
+        const std::string chainBefore = ReadText(f.chainFile());
+        if (load) {
+            f.h.dialogs.files.push_back(SearchFileName(f.folder(), 2));
+            EXPECT_EQ(chain->CmdLoadSearch(1), 0);
+        } else {
+            EXPECT_EQ(SearchStep(*chain, SEARCH_KNOWN, 3), 0);
+        }
+        EXPECT_NE(f.h.dialogs.lastText().find(planted), std::string::npos)
+            << f.h.dialogs.lastText();
+        EXPECT_EQ(ReadText(f.chainFile()), chainBefore);
+        EXPECT_EQ(chain->Steps(), 2u);
+        std::filesystem::remove_all(planted);
+        WriteBytes(DumpFileName(f.folder(), 1), dump1);
+        auto fresh = f.chain();
+        ASSERT_TRUE(fresh->RestoreChain()) << fresh->ChainProblem();
+        ResultsList list;
+        EXPECT_EQ(list.LoadResultsList(f.h.dialogs, f.folder(), 2), 1u) << f.h.dialogs.lastText();
+        EXPECT_EQ(SearchStep(*chain, SEARCH_KNOWN, 3), 1) << f.h.dialogs.lastText();
+        EXPECT_EQ(chain->Steps(), 3u);
+    }
+}
+
+// The counter of a step that only dumped is its candidates, after Undo as after a restart.
+TEST(ChainSafety, InitialDumpCountsTheSameAfterUndoAndRestart) {
+    Folder f;
+    auto chain = f.chain();
+    ASSERT_EQ(SearchStep(*chain, SEARCH_INITIAL_DUMP), 1);
+    ASSERT_EQ(SearchStep(*chain, SEARCH_EQUAL), 1);
+    ASSERT_EQ(chain->CmdUndoSearch(), 1);
+    auto restarted = f.chain();
+    ASSERT_TRUE(restarted->RestoreChain());
+    EXPECT_EQ(chain->ResultCounter(), std::optional<std::uint64_t>(0x100));
+    EXPECT_EQ(restarted->ResultCounter(), chain->ResultCounter());
+}
+
 // What interrupted steps left is removed by the next command; files of running processes and
 // files that are not the chain's stay.
 TEST(ChainSafety, LeftoversOfInterruptedStepsAreRemoved) {
@@ -291,14 +346,14 @@ TEST(ChainSafety, AStepCommittedButNotRenamedIsFinished) {
         std::filesystem::rename(file, file + ".part");
         WriteText(file, "an undone step's file");  // replaced by the staged one
     }
-    WriteText(f.chainFile(), ChainFileText({2, 2, {1, 1}, 2}));
+    WriteText(f.chainFile(), ChainFileText({2, 2, {1, 1}, 2, {}}));
     auto again = f.chain();
     ASSERT_TRUE(again->RestoreChain()) << again->ChainProblem();
     EXPECT_EQ(again->Steps(), 2u);
     ResultsList list;
     ASSERT_EQ(list.LoadResultsList(f.h.dialogs, f.folder(), 2), 1u) << f.h.dialogs.lastText();
-    EXPECT_EQ(list.Page(0, 1)[0].Values, (std::vector<std::uint64_t>{4, 3}));
-    EXPECT_EQ(ReadText(f.chainFile()), ChainFileText({2, 2, {1, 1}, 0}));
+    EXPECT_EQ(list.Page(0, 1)[0].Values, (std::vector<std::optional<std::uint64_t>>{4, 3}));
+    EXPECT_EQ(ReadText(f.chainFile()), ChainFileText({2, 2, {1, 1}, 0, {}}));
 }
 
 // A long-lived chain compares with the dump it kept in memory only while that dump's file is the

@@ -309,7 +309,8 @@ TEST(SearchChain, FullProcessFindsAValueAbove4GiB) {
         }
     }
     ASSERT_TRUE(found) << "no result at " << AddressText(score);
-    EXPECT_EQ(found->Values, (std::vector<std::uint64_t>{0x0123456789ABCDEF, 0x5A17C3E96B28D4FA}));
+    EXPECT_EQ(found->Values,
+              (std::vector<std::optional<std::uint64_t>>{0x0123456789ABCDEF, 0x5A17C3E96B28D4FA}));
 
     const Preset& preset = c.settings->CurrPreset;
     ActiveCodes codes;
@@ -366,7 +367,7 @@ TEST(SearchChain, DumpOnlyLoadSearchAndTheChainFile) {
     ASSERT_EQ(c.search(SEARCH_KNOWN, 1, 1), 1) << c.dialogs.lastText();
     ResultsList list;
     ASSERT_EQ(list.LoadResultsList(c.dialogs, c.chain.Folder(), 2), 1u);
-    EXPECT_EQ(list.Page(0, 1)[0].Values, (std::vector<std::uint64_t>{1, 2}));
+    EXPECT_EQ(list.Page(0, 1)[0].Values, (std::vector<std::optional<std::uint64_t>>{1, 2}));
     EXPECT_TRUE(c.dialogs.shown.empty());
 }
 
@@ -409,7 +410,7 @@ TEST(SearchChain, FullProcessAbove4GiBKeepsTheWideMap) {
     const auto page = list.Page(0, 10);
     ASSERT_EQ(page.size(), 1u);
     EXPECT_EQ(page[0].Address, 0x7FFF12341234u);
-    EXPECT_EQ(page[0].Values, (std::vector<std::uint64_t>{8, 7}));
+    EXPECT_EQ(page[0].Values, (std::vector<std::optional<std::uint64_t>>{8, 7}));
     EXPECT_TRUE(h.dialogs.shown.empty());
 }
 

@@ -87,7 +87,33 @@ TEST(SparseStep, LaterStepsReadAndSaveOnlyTheirCandidatesPages) {
     const auto rows = list.Page(0, 10);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].Offset, 0x5001u);
-    EXPECT_EQ(rows[0].Values, (std::vector<std::uint64_t>{202, 201, 200}));
+    EXPECT_EQ(rows[0].Values, (std::vector<std::optional<std::uint64_t>>{202, 201, 200}));
+    EXPECT_TRUE(e.h.dialogs.shown.empty()) << e.h.dialogs.lastText();
+}
+
+// A step off the newest step's way back compared with other candidates: its dump has a hole where
+// a result lies now, and its column says so instead of showing the hole's zero.
+TEST(SparseStep, AColumnShowsOnlyValuesItsStepRead) {
+    constexpr std::size_t kRam = 1 << 20;
+    Emulator e(kRam);
+    e.ram[0x5000] = 0x77;
+    e.ram[0x1000] = 200;  // the only byte of 200
+    ASSERT_EQ(e.search(SEARCH_INITIAL_DUMP), 1);
+    ASSERT_EQ(e.search(SEARCH_KNOWN, 200), 1);  // one candidate, far from 0x5000
+    ASSERT_EQ(e.search(SEARCH_EQUAL), 1);       // reads only their pages
+    e.chain.SelectCompareTo(1);
+    ASSERT_EQ(e.search(SEARCH_EQUAL), 1);  // every byte again
+    EXPECT_EQ(e.dump(3)[0x5000], 0);       // the hole
+
+    ResultsList list;
+    ASSERT_EQ(list.LoadResultsList(e.h.dialogs, e.chain.Folder(), 4), kRam);
+    const auto rows = list.Page(0x5000, 1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Values, (std::vector<std::optional<std::uint64_t>>{0x77, {}, 0x77, 0x77}));
+    EXPECT_EQ(FormatResValue(IDM_VIEW_HEX, 1, rows[0].Values[1]), "--");
+    // A result of the step it compared with was read: its page is there.
+    EXPECT_EQ(list.Page(0x1000, 1)[0].Values,
+              (std::vector<std::optional<std::uint64_t>>{200, 200, 200, 200}));
     EXPECT_TRUE(e.h.dialogs.shown.empty()) << e.h.dialogs.lastText();
 }
 

@@ -13,13 +13,13 @@
 
 namespace {
 
-ResultsList::Row Row(std::uint32_t address, std::vector<std::uint64_t> values) {
+ResultsList::Row Row(std::uint32_t address, std::vector<std::optional<std::uint64_t>> values) {
     return {address, address & 0xFFFFFF, std::move(values)};
 }
 
 TEST(ExportEntry, FormatsOfEveryKind) {
     struct Case {
-        std::vector<std::uint64_t> values;
+        std::vector<std::optional<std::uint64_t>> values;
         int column;
         std::uint32_t kind, size, system;
         const char* text;
@@ -27,6 +27,10 @@ TEST(ExportEntry, FormatsOfEveryKind) {
     const Case cases[] = {
         {{0x63, 0x64, 0x65}, -1, IDM_EXPORT_HEX_ALL, 2, 0, "80123456 0063 0064 0065"},
         {{0x63, 0x64, 0x65}, 1, IDM_EXPORT_HEX_ALL, 2, 0, "80123456 0064"},
+        // A value its step did not read.
+        {{0x63, {}, 0x65}, -1, IDM_EXPORT_FLOAT_ALL, 4, 0, "80123456 0.000000 -- 0.000000"},
+        {{0x63, {}}, 1, IDM_EXPORT_HEX_ALL, 2, 0, "80123456 --"},
+        {{0x63, {}}, 1, IDM_EXPORT_CODES_ALL, 2, SYSTEM_N64, ""},
         {{~0ull}, 0, IDM_EXPORT_DEC_SIGNED_ALL, 8, 0, "80123456 -1"},
         {{~0ull}, 0, IDM_EXPORT_DEC_UNSIGNED_ALL, 8, 0, "80123456 18446744073709551615"},
         {{0xFF}, 0, IDM_EXPORT_DEC_SIGNED_ALL, 1, 0, "80123456 255"},

@@ -93,7 +93,7 @@ TEST(ResultsList, ChainNewestFirstWithMappedAddresses) {
     EXPECT_EQ(page[2].Offset, 0x12u);
     EXPECT_EQ(page[2].Address, 0x20000002u);
     // Step 3 holds bytes i + 2, step 1 bytes i: the value at offset 2 is 0x0504, 0x0403, 0x0302.
-    EXPECT_EQ(page[0].Values, (std::vector<std::uint64_t>{0x0504, 0x0403, 0x0302}));
+    EXPECT_EQ(page[0].Values, (std::vector<std::optional<std::uint64_t>>{0x0504, 0x0403, 0x0302}));
     EXPECT_EQ(list.Page(2, 20).size(), 1u);
     EXPECT_TRUE(c.dialogs.shown.empty());
 
@@ -114,7 +114,7 @@ TEST(ResultsList, WideMapGivesFullAddresses) {
     EXPECT_EQ(page[0].Address, 0x7FFF00000002u);
     EXPECT_EQ(page[1].Address, 0x7FFF0000000Au);
     EXPECT_EQ(page[2].Address, 0x1234567Au);
-    EXPECT_EQ(page[0].Values, (std::vector<std::uint64_t>{0x0403, 0x0302}));
+    EXPECT_EQ(page[0].Values, (std::vector<std::optional<std::uint64_t>>{0x0403, 0x0302}));
     EXPECT_TRUE(c.dialogs.shown.empty());
 
     // A damaged wide map is refused: its offsets would pass for process addresses.
