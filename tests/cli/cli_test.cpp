@@ -449,7 +449,11 @@ TEST(Cli, DamagedChainIsRefusedUntilANewSearch) {
              WriteBytes(f + "trawler-chain.txt", {'?', '\n'});
          }},
         {"search file missing",
-         [](const std::string& f) { std::filesystem::remove(f + "search2.bin"); }}};
+         [](const std::string& f) { std::filesystem::remove(f + "search2.bin"); }},
+        {"chain file and first step missing", [](const std::string& f) {
+             std::filesystem::remove(f + "trawler-chain.txt");
+             std::filesystem::remove(f + "search1.bin");
+         }}};
     for (const auto& [name, damage] : damages) {
         SCOPED_TRACE(name);
         Cli cli;
@@ -470,10 +474,18 @@ TEST(Cli, DamagedChainIsRefusedUntilANewSearch) {
                 << r.err;
             EXPECT_EQ(FolderFiles(folder), before) << args[0];
         }
-        const CliRun r = cli.run(
-            {"search", "known value", "3", "--size", "1", "--compare-to", "0", "--pid", pid});
+        // A new chain, by "New Search" or an Initial Dump, says what it replaces.
+        const bool initialDump = std::string(name) == "garbled";
+        const CliRun r = initialDump
+                             ? cli.run({"search", "initial dump", "--size", "1", "--pid", pid})
+                             : cli.run({"search", "known value", "3", "--size", "1", "--compare-to",
+                                        "0", "--pid", pid});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, "step 1: 2 results\n");
+        EXPECT_EQ(r.out, initialDump ? "step 1: 8388608 results\n" : "step 1: 2 results\n");
+        EXPECT_NE(r.err.find("a new chain replaces the damaged one: The search chain file " +
+                             folder + "trawler-chain.txt cannot be used"),
+                  std::string::npos)
+            << r.err;
     }
 }
 
