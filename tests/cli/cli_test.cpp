@@ -638,6 +638,27 @@ TEST(Cli, SettingsFileThatIsNoneIsKept) {
     }
 }
 
+// What follows the settings record in a shape this version cannot read (a later version's block,
+// stray bytes) is written back as it was when a command saves the settings.
+TEST(Cli, SettingsSavedKeepWhatFollowsTheRecord) {
+    PracticeTarget target;
+    const std::string pid = std::to_string(target.pid());
+    Cli cli;
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--add", "--pid", pid})
+                  .status,
+              0);
+    std::vector<std::uint8_t> file = ReadBytes(cli.file("Trw.cfg"));
+    ASSERT_GE(file.size(), sizeof(ConfigData));
+    const std::vector<std::uint8_t> unknown = {'T', 'R', 'W', 'Z', 9, 0, 0, 0, 1, 2, 3, 4, 5};
+    file.insert(file.end(), unknown.begin(), unknown.end());
+    WriteBytes(cli.file("Trw.cfg"), file);
+    const CliRun r = cli.run({"hook", "--preset", "practice (little endian)", "--pid", pid});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::uint8_t> saved = ReadBytes(cli.file("Trw.cfg"));
+    ASSERT_GE(saved.size(), unknown.size());
+    EXPECT_TRUE(std::equal(unknown.begin(), unknown.end(), saved.end() - unknown.size()));
+}
+
 // Only a database that is not there is made new: one that cannot be read stops the import, and
 // nothing is written.
 TEST(Cli, CheatImportKeepsADatabaseItCannotRead) {
