@@ -117,6 +117,22 @@ struct Gui {
         }
         return !tab()->stepRunning();
     }
+    // Another run (the command line) searches the known value 3 in the window's folder, going
+    // on from step after; the steps that run's chain holds then, or 0 when it failed.
+    unsigned searchInAnotherRun(unsigned after) {
+        ScriptedDialogs dialogs;
+        NoHookEvents events;
+        auto settings = std::make_unique<ConfigData>(state->Settings);
+        HookSession session(memory, dialogs, events, settings->CurrPreset);
+        session.HookedProcess = state->Hook->HookedProcess;
+        RamAccess ram(session);
+        SearchChain other(session, ram, *settings);
+        if (session.InitHook() != 0 || !other.RestoreChain()) {
+            return 0;
+        }
+        other.SelectCompareTo(static_cast<int>(after));
+        return other.CmdSearch({1, SEARCH_KNOWN, 3, 0, {}}) == 1 ? other.Steps() : 0;
+    }
     bool choose(const char* combo, const QString& text) const {
         return ChooseWithKeys(get<QComboBox>(combo), text);
     }
@@ -376,20 +392,7 @@ class SearchTabTest : public QObject {
         g.hook(copy, target.pid());
         g.menu(CodeSearchTab::IDM_DEC);
         QVERIFY(g.searchKnownValue(QStringLiteral("3")));
-        {
-            ScriptedDialogs dialogs;
-            NoHookEvents events;
-            auto settings = std::make_unique<ConfigData>(g.state->Settings);
-            HookSession session(g.memory, dialogs, events, settings->CurrPreset);
-            session.HookedProcess = g.state->Hook->HookedProcess;
-            QCOMPARE(session.InitHook(), 0);
-            RamAccess ram(session);
-            SearchChain other(session, ram, *settings);
-            QVERIFY(other.RestoreChain());
-            other.SelectCompareTo(static_cast<int>(other.Steps()));
-            QCOMPARE(other.CmdSearch({1, SEARCH_KNOWN, 3, 0, {}}), 1);
-            QCOMPARE(other.Steps(), 2u);
-        }
+        QCOMPARE(g.searchInAnotherRun(1), 2u);
         const std::string step2 = Bytes(SearchFileName(g.folder(), 2));
         g.click("Search");
         QVERIFY(g.stepEnds());
@@ -409,20 +412,7 @@ class SearchTabTest : public QObject {
         g.hook(copy, target.pid());
         g.menu(CodeSearchTab::IDM_DEC);
         QVERIFY(g.searchKnownValue(QStringLiteral("3")));
-        {
-            // Another run goes on from the newest step.
-            ScriptedDialogs dialogs;
-            NoHookEvents events;
-            auto settings = std::make_unique<ConfigData>(g.state->Settings);
-            HookSession session(g.memory, dialogs, events, settings->CurrPreset);
-            session.HookedProcess = g.state->Hook->HookedProcess;
-            QCOMPARE(session.InitHook(), 0);
-            RamAccess ram(session);
-            SearchChain other(session, ram, *settings);
-            QVERIFY(other.RestoreChain());
-            other.CompareWithLatest();
-            QCOMPARE(other.CmdSearch({1, SEARCH_KNOWN, 3, 0, {}}), 1);
-        }
+        QCOMPARE(g.searchInAnotherRun(1), 2u);
         g.dialogs.files.push_back(g.dir.path().toStdString() + "/no such search.bin");
         g.click("LoadSearch");
         QCOMPARE(g.dialogs.shown.size(), 1u);  // the file cannot be read
