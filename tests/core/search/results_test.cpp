@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "core/base/fixed_text.h"
 #include "core/platform/scripted_dialogs.h"
@@ -177,6 +181,35 @@ TEST(ResultsList, FailuresKeepTheLastList) {
     EXPECT_EQ(list.LoadResultsList(c.dialogs, c.folder, 2), 0u);  // no search2.bin
     EXPECT_EQ(list.MaxResNum(), 16u);
     EXPECT_EQ(list.Page(15, 5).size(), 1u);  // its dump stays readable while it is shown
+}
+
+// A search file replaced while the list loads (another run, a user's copy) is read whole from one
+// open file or refused: its header and its bits never come from two files.
+TEST(ResultsList, ASearchFileReplacedWhileItLoadsIsReadWholeOrRefused) {
+    ChainFiles c;
+    c.step(1, Counting(64, 0), 1, Bytes(8, 0xFF), 64);
+    const std::string path = SearchFileName(c.folder, 1);
+    const Bytes whole = ReadBytes(path);
+    const Bytes shorter(whole.begin(), whole.begin() + 10);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        for (unsigned i = 0; !done; ++i) {
+            const std::string next = c.dir.file("next.bin");
+            WriteBytes(next, i % 2 == 0 ? shorter : whole);
+            std::filesystem::rename(next, path);
+        }
+    });
+    unsigned loaded = 0, refused = 0;
+    for (int i = 0; i < 3000 && (loaded == 0 || refused == 0 || i < 500); ++i) {
+        ResultsList list;
+        const std::uint32_t count = list.LoadResultsList(c.dialogs, c.folder, 1);
+        EXPECT_TRUE(count == 64 || count == 0) << count;
+        (count == 64 ? loaded : refused) += 1;
+        c.dialogs.shown.clear();
+    }
+    done = true;
+    swapper.join();
+    std::printf("%u loads read the whole file, %u were refused\n", loaded, refused);
 }
 
 TEST(ResultsList, CountBeyondTheBitsIsRefused) {
