@@ -33,10 +33,14 @@ fi
 
 if [ "${CI:-}" = "true" ]; then
     echo "== installing $deb"
-    DEBIAN_FRONTEND=noninteractive apt-get install -q -y --no-install-recommends "./$deb"
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -q -y --no-install-recommends "./$deb"
     XDG_CONFIG_HOME="$root/installed/config" XDG_DATA_HOME="$root/installed/data" \
         scripts/walkthrough.sh /usr
-    DEBIAN_FRONTEND=noninteractive apt-get remove -q -y --purge trawler
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -q -y --purge trawler
     left=$(dpkg-deb -c "$deb" | awk '{ print substr($6, 2) }' |
         grep -E '/trawler|trawler[^/]*$' | while read -r path; do
             if [ -e "$path" ]; then echo "$path"; fi
