@@ -15,6 +15,9 @@ packages=(
     binutils-mips-linux-gnu binutils-mipsel-linux-gnu
     mupen64plus-ui-console libmupen64plus2 mupen64plus-rsp-hle mupen64plus-audio-sdl
     mupen64plus-input-sdl mupen64plus-video-glide64mk2 pcsxr
+    # the Debian package: its dependencies (dpkg-shlibdeps), its lint, the checks of its menu
+    # entry, metadata and manual pages
+    dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: unit and GUI tests (offscreen), the core tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded run.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded run. The
+# Debian package is built from the first build and checked (scripts/check-package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,6 +12,9 @@ export QT_QPA_PLATFORM=offscreen
 echo "== unit and GUI tests"
 scripts/build.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== the Debian package"
+scripts/check-package.sh
 
 echo "== core tests under ASan+UBSan"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTRAWLER_SANITIZE=ON -DTRAWLER_GUI=OFF \

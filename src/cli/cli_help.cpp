@@ -11,6 +11,7 @@ const char* const kUsageText =
     "  processes [--json]                 list running programs\n"
     "  hook --preset NAME|FILE [--add]    make a stored preset or a preset file the working one,\n"
     "                                     find its process and its RAM (--add: store the file's)\n"
+    "  presets [--json]                   list the stored presets' names\n"
     "  search TYPE [VALUE [VALUE2]] [--size 1|2|4|8] [--signed] [--or-equal]\n"
     "         [--new | --compare-to K] [--option NAME[=V1[,V2]]]...\n"
     "                                     dump the RAM and run the next step of the chain\n"
@@ -29,8 +30,8 @@ const char* const kUsageText =
     "  paths preset FILE INDEX [--ram-size X] [--add]\n"
     "\n"
     "Commands that reach the emulator take --pid N (default: the first running process of the\n"
-    "working preset's executable); hook, search, undo, load, results, read, processes and\n"
-    "paths take --json.\n"
+    "working preset's executable); hook, search, undo, load, results, read, processes, presets\n"
+    "and paths take --json.\n"
     "\n"
     "ADDR, CONSOLE_ADDR and X are hexadecimal, with or without 0x, as every address this program\n"
     "prints: 02010010 and 0x02010010 are the same. An ADDR is the console's own address or an\n"
@@ -60,6 +61,9 @@ constexpr Help kHelp[] = {
      "bytes a dump takes (for \"Full Process\", the process's writable memory).\n"
      "  --add   keep the file's preset in the stored list too (over a stored preset of the same\n"
      "          name), so later commands can name it\n"},
+    {"presets",
+     "usage: trawler-cli presets [--json]\n\nLists the names of the stored presets, which hook "
+     "--preset takes.\n"},
     {"dump", "usage: trawler-cli dump FILE [--pid N]\n\nDumps the RAM to FILE, as Dump Only.\n"},
     {"undo", "usage: trawler-cli undo [--json]\n\nDrops the last step of the chain.\n"},
     {"load", "usage: trawler-cli load FILE [--json]\n\nContinues a chain from a search file.\n"},

@@ -10,6 +10,7 @@ struct Session;
 // before it touches a file or a process, so bad arguments leave everything as it was.
 int CmdProcesses(Session& s, const Args& args);
 int CmdHook(Session& s, const Args& args);
+int CmdPresets(Session& s, const Args& args);
 int CmdSearch(Session& s, const Args& args);
 int CmdDump(Session& s, const Args& args);
 int CmdUndo(Session& s, const Args& args);

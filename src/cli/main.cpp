@@ -19,6 +19,7 @@ struct Command {
 const Command kCommands[] = {
     {{"processes", {"--json"}, 0, 0, ""}, CmdProcesses},
     {{"hook", {"--preset=", "--add", "--pid=", "--json"}, 0, 0, ""}, CmdHook},
+    {{"presets", {"--json"}, 0, 0, ""}, CmdPresets},
     {{"search",
       {"--size=", "--signed", "--or-equal", "--new", "--compare-to=", "--option*",
        "--pid=", "--json"},

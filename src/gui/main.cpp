@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QSettings>
 
 #include "core/platform/linux_process_memory.h"
 #include "core/platform/paths.h"
@@ -7,11 +6,14 @@
 #include "gui/app_state.h"
 #include "gui/main_window.h"
 #include "gui/widgets/qt_user_dialogs.h"
+#include "gui/window_place.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trawler"));
     QApplication::setOrganizationName(QStringLiteral("Trawler"));
+    // Wayland desktops match the window to its menu entry (and icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.trawler.Trawler"));
 
     auto state = AppState::Create();
     const SettingsLocation where = LocateSettings(ProgramFolder(), XdgDirs::FromEnvironment());
@@ -27,11 +29,10 @@ int main(int argc, char** argv) {
     MainWindow window(*state, dialogs);
     dialogs.setOwner(&window);
     // The window opens at the size and place it was closed with.
-    QSettings geometry;
-    window.restoreGeometry(geometry.value(QStringLiteral("window/geometry")).toByteArray());
-    QObject::connect(&app, &QApplication::aboutToQuit, &window, [&window] {
-        QSettings().setValue(QStringLiteral("window/geometry"), window.saveGeometry());
-    });
+    const std::string placeFile = WindowSettingsFile(where);
+    RestoreWindowPlace(window, placeFile);
+    QObject::connect(&app, &QApplication::aboutToQuit, &window,
+                     [&window, placeFile] { SaveWindowPlace(window, placeFile); });
     window.show();
     if (!problem.empty()) {
         dialogs.error(problem);

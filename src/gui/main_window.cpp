@@ -13,6 +13,7 @@
 #include "gui/memedit/tab_memedit.h"
 #include "gui/results/tab_results.h"
 #include "gui/search/tab_codesearch.h"
+#include "gui/widgets/app_icon.h"
 #include "gui/widgets/dialog_units.h"
 
 namespace {
@@ -23,6 +24,7 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent), state_(state), dialogs_(dialogs), tabs_(new QTabWidget(this)) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Trawler v1.05"));
+    setWindowIcon(AppIcon());
     // Before the pages: the Hook page hooks while it is created.
     state_.Events.Target = &hookEvents_;
     connect(&hookEvents_, &GuiHookEvents::hooked, this,

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include "cli/cli_runner.h"
@@ -339,6 +341,9 @@ TEST(Cli, PresetFiles) {
         << r.out;
     r = cli.run({"hook", "--preset", "practice (little endian)", "--pid", pid});
     EXPECT_EQ(r.status, 0) << r.err;
+    // The stored names, one a line, as the shell's completion takes them.
+    r = cli.run({"presets"});
+    EXPECT_NE(r.out.find("\nPractice (Little Endian)\n"), std::string::npos) << r.out;
     r = cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--add", "--pid", pid});
     EXPECT_NE(r.out.find("replacing the one of that name"), std::string::npos) << r.out;
 }
@@ -377,6 +382,37 @@ TEST(Cli, SearchTypesHelpAndNewChains) {
     r = cli.run({"search", "known value", "3", "--new", "--pid", pid});
     EXPECT_EQ(r.out, "step 1: 1 results\n") << r.err;
     EXPECT_EQ(r.err, "trawler-cli: a new chain replaces the 4 steps of the old one\n");
+}
+
+// The manual page names every command and option --help does, and no other option.
+TEST(Cli, ManPageMatchesTheHelp) {
+    Cli cli;
+    const std::string usage = cli.run({"--help"}).out;
+    const std::regex option("--[a-z][a-z-]*");
+    auto options = [&](const std::string& text, std::set<std::string>& into) {
+        for (std::sregex_iterator i(text.begin(), text.end(), option), end; i != end; ++i)
+            into.insert(i->str());
+    };
+    std::set<std::string> commands, helped;
+    options(usage, helped);
+    const std::regex line("\n  ([a-z]+(?: (?:import|export|find|check|preset)\\b)?)");
+    for (std::sregex_iterator i(usage.begin(), usage.end(), line), end; i != end; ++i) {
+        commands.insert((*i)[1]);
+        options(cli.run({(*i)[1].str().substr(0, (*i)[1].str().find(' ')), "--help"}).out, helped);
+    }
+    std::ifstream in(std::string(TRAWLER_MAN_FOLDER) + "/trawler-cli.1");
+    std::string man((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(man.empty());
+    man = std::regex_replace(man, std::regex(R"(\\f[BIRP])"), "");
+    man = std::regex_replace(man, std::regex(R"(\\-)"), "-");
+    std::set<std::string> described;
+    options(man, described);
+    EXPECT_EQ(described, helped);
+    EXPECT_GE(commands.size(), 17u);
+    for (const std::string& command : commands) {
+        EXPECT_TRUE(std::regex_search(man, std::regex("\n\\.BI? \"?" + command + "\\b")))
+            << command;
+    }
 }
 
 TEST(Cli, WholeProcessAddressesAbove4GiB) {

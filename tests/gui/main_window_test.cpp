@@ -24,6 +24,7 @@
 #include "gui/search/tab_codesearch.h"
 #include "gui/widgets/edit_values.h"
 #include "gui/widgets/fonts.h"
+#include "gui/window_place.h"
 #include "page_helpers.h"
 #include "practice_process.h"
 
@@ -111,6 +112,8 @@ class MainWindowTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowTitle(), QStringLiteral("Trawler v1.05"));
+        QVERIFY(!window.windowIcon().isNull());
+        QVERIFY(window.windowIcon().availableSizes().contains(QSize(16, 16)));
         const QStringList expected{"Hook", "Search", "Results", "Memory Editor", "Cheat"};
         QCOMPARE(window.tabs()->count(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
@@ -384,6 +387,31 @@ class MainWindowTest : public QObject {
                               {ini, dir.path().toStdString() + "/Searches/"}),
                  0);
         QCOMPARE(reloaded->Settings.ResWriteRate, 333u);
+    }
+
+    // The size goes beside Trw.cfg (not to Qt's per-user file) and comes back from there.
+    void windowPlaceIsKeptBesideTheSettings() {
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        auto state = MakeState(dir, dialogs);
+        const std::string file =
+            WindowSettingsFile({state->INIFile, dir.path().toStdString() + "/Searches/"});
+        QCOMPARE(QString::fromStdString(file), dir.filePath(QStringLiteral("window.ini")));
+        QSize size;
+        {
+            MainWindow window(*state, dialogs);
+            window.resize(window.sizeHint() + QSize(123, 45));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            size = window.size();
+            SaveWindowPlace(window, file);
+        }
+        QVERIFY(std::filesystem::exists(file));
+        MainWindow again(*state, dialogs);
+        RestoreWindowPlace(again, file);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.size(), size);
     }
 
     void closingReportsAFailedSave() {

@@ -13,6 +13,7 @@
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
+#include "core/platform/paths.h"
 #include "core/settings/config_check.h"
 #include "core/settings/defaults.h"
 #include "core/settings/dump_folder.h"
@@ -153,7 +154,8 @@ SettingsLocation LocateSettings(std::string_view programFolder, const XdgDirs& x
         return {"Trw.cfg", "Searches/"};
     }
     const std::string beside = WithTrailingSlash(programFolder);
-    if (IsWritableFolder(beside) && DumpFolderFits(beside + "Searches/")) {
+    if (InstalledDataFolder(beside).empty() && IsWritableFolder(beside) &&
+        DumpFolderFits(beside + "Searches/")) {
         return {beside + "Trw.cfg", beside + "Searches/"};
     }
     // XDG says relative paths in these variables are to be ignored.
@@ -169,6 +171,11 @@ SettingsLocation LocateSettings(std::string_view programFolder, const XdgDirs& x
         where.DumpFolder = "Searches/";
     }
     return where;
+}
+
+std::string WindowSettingsFile(const SettingsLocation& where) {
+    const std::string folder = std::filesystem::path(where.INIFile).parent_path().string();
+    return (folder.empty() ? "" : folder + "/") + "window.ini";
 }
 
 int LoadSettings(ConfigData& Settings, ConfigData& Defaults, const SettingsLocation& where,

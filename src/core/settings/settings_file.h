@@ -20,9 +20,13 @@ struct XdgDirs {
     static XdgDirs FromEnvironment();
 };
 
-// Beside the program when its folder is writable (portable use), else the XDG folders. The
+// Beside the program when its folder is writable and not an installed layout (portable use),
+// else the XDG folders: an installed program never writes beside itself, even as root. The
 // program folder is empty when the program's own path is unknown: then both are relative.
 SettingsLocation LocateSettings(std::string_view programFolder, const XdgDirs& xdg);
+
+// The window's size and place are kept beside the configuration file, in "window.ini".
+std::string WindowSettingsFile(const SettingsLocation& where);
 
 // 0 when the configuration file was read, 1 when there is none and the built-in defaults were
 // taken, 2 when the caller must not save over it (SaveSettings with an empty path), and problem

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/base/fixed_text.h"
+#include "core/platform/paths.h"
 #include "core/platform/scripted_dialogs.h"
 #include "core/settings/config_check.h"
 #include "core/settings/defaults.h"
@@ -400,6 +401,29 @@ TEST(SettingsLocation, BesideAWritableProgramElseXdg) {
     where = LocateSettings("", xdg);
     EXPECT_EQ(where.INIFile, "Trw.cfg");
     EXPECT_EQ(where.DumpFolder, "Searches/");
+}
+
+// Installed under a prefix (bin/ beside share/trawler/), the program keeps its settings in the
+// XDG folders even where it could write beside itself (root, or a prefix the user owns); the
+// window's size and place always go beside Trw.cfg.
+TEST(SettingsLocation, AnInstalledProgramNeverWritesBesideItself) {
+    TempDir prefix;
+    const std::string bin = prefix.file("bin") + "/";
+    std::filesystem::create_directories(bin);
+    const XdgDirs xdg{"/cfg", "/data", "/home/u"};
+    SettingsLocation where = LocateSettings(bin, xdg);
+    EXPECT_EQ(where.INIFile, bin + "Trw.cfg");  // a build folder: portable
+    EXPECT_EQ(WindowSettingsFile(where), bin + "window.ini");
+    EXPECT_EQ(InstalledDataFolder(bin), "");
+
+    std::filesystem::create_directories(prefix.file("share/trawler"));
+    where = LocateSettings(bin, xdg);
+    EXPECT_EQ(where.INIFile, "/cfg/trawler/Trw.cfg");
+    EXPECT_EQ(where.DumpFolder, "/data/trawler/Searches/");
+    EXPECT_EQ(WindowSettingsFile(where), "/cfg/trawler/window.ini");
+    EXPECT_EQ(InstalledDataFolder(bin), prefix.file("share/trawler") + "/");
+
+    EXPECT_EQ(WindowSettingsFile(LocateSettings("", xdg)), "window.ini");
 }
 
 TEST(SettingsLocation, DumpFolderAlwaysFitsItsField) {
