@@ -28,10 +28,15 @@ const char* const kUsageText =
     "  paths find ADDR CONSOLE_ADDR [--system NAME] [--levels N] [--max-offset X] [--out FILE]\n"
     "  paths check FILE [ADDR CONSOLE_ADDR]\n"
     "  paths preset FILE INDEX [--ram-size X] [--add]\n"
+    "  pointers CONSOLE_ADDR [--levels N] [--max-offset X] [--out FILE]\n"
+    "                                     the game's own pointers to a value in console RAM\n"
+    "  pointers check CONSOLE_ADDR        keep those that lead to where the value is now\n"
+    "  pointers code INDEX VALUE [--size 1|2|4]\n"
+    "                                     a code that writes VALUE through path INDEX\n"
     "\n"
     "Commands that reach the emulator take --pid N (default: the first running process of the\n"
-    "working preset's executable); hook, search, undo, load, results, read, processes, presets\n"
-    "and paths take --json.\n"
+    "working preset's executable); hook, search, undo, load, results, read, processes, presets,\n"
+    "paths and pointers take --json.\n"
     "\n"
     "ADDR, CONSOLE_ADDR and X are hexadecimal, with or without 0x, as every address this program\n"
     "prints: 02010010 and 0x02010010 are the same. An ADDR is the console's own address or an\n"
@@ -117,6 +122,20 @@ constexpr Help kHelp[] = {
      "  common RAM start (or to the one ADDR CONSOLE_ADDR give anew).\n"
      "preset: makes path INDEX of FILE the working preset's RAM start (\"Pointer Path\", Full\n"
      "  Process off), with RAM Size X (hexadecimal highest offset) when given; --add stores it.\n"},
+    {"pointers",
+     "usage: trawler-cli pointers CONSOLE_ADDR [--levels N] [--max-offset X] [--out FILE]\n"
+     "                            [--pid N] [--json]\n"
+     "       trawler-cli pointers check CONSOLE_ADDR [--pid N] [--json]\n"
+     "       trawler-cli pointers code INDEX VALUE [--size 1|2|4] [--pid N]\n\n"
+     "For data the game allocates, which moves with every level or boot: the pointers the game\n"
+     "keeps to it, read in the console's RAM now.\n"
+     "pointers: lists the paths of up to N pointers (3), each leading up to X (1000) bytes\n"
+     "  before CONSOLE_ADDR, fewest pointers and smallest offsets first; they are kept in\n"
+     "  trawler-console-pointers.txt in the dump folder (and FILE).\n"
+     "check: once the value has moved (found again with a search), keeps the paths that lead to\n"
+     "  its new CONSOLE_ADDR; a few moves leave the game's own.\n"
+     "code: the Gameboy DS or Playstation 2 code (type 6) that writes VALUE (--size bytes, 4 by\n"
+     "  default) through path INDEX, a path of one pointer; the code is run on the RAM first.\n"},
 };
 
 const char* const kSearchHelp =

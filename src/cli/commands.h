@@ -25,6 +25,9 @@ int CmdCheatsExport(Session& s, const Args& args);
 int CmdPathsFind(Session& s, const Args& args);
 int CmdPathsCheck(Session& s, const Args& args);
 int CmdPathsPreset(Session& s, const Args& args);
+int CmdPointers(Session& s, const Args& args);
+int CmdPointersCheck(Session& s, const Args& args);
+int CmdPointersCode(Session& s, const Args& args);
 
 // Keeps the working preset in the stored list: over a stored preset of the same name (replaced
 // says so), else in the first free slot. The slot, or -1 after a message.

@@ -49,6 +49,14 @@ const Command kCommands[] = {
     {{"paths check", {"--pid=", "--json"}, 1, 3, "a FILE"}, CmdPathsCheck},
     {{"paths preset", {"--ram-size=", "--add", "--json"}, 2, 2, "a FILE and an INDEX"},
      CmdPathsPreset},
+    {{"pointers",
+      {"--levels=", "--max-offset=", "--out=", "--pid=", "--json"},
+      1,
+      1,
+      "a CONSOLE_ADDR"},
+     CmdPointers},
+    {{"pointers check", {"--pid=", "--json"}, 1, 1, "a CONSOLE_ADDR"}, CmdPointersCheck},
+    {{"pointers code", {"--size=", "--pid="}, 2, 2, "an INDEX and a VALUE"}, CmdPointersCode},
 };
 
 }  // namespace
@@ -68,7 +76,9 @@ int main(int argc, char** argv) {
         }
         name += " " + all[1];
         first = 2;
-    } else if (name == "cheats" && all.size() >= 2 && (all[1] == "import" || all[1] == "export")) {
+    } else if ((name == "cheats" && all.size() >= 2 &&
+                (all[1] == "import" || all[1] == "export")) ||
+               (name == "pointers" && all.size() >= 2 && (all[1] == "check" || all[1] == "code"))) {
         // A database file named like the word is still reached as ./import.
         name += " " + all[1];
         first = 2;

@@ -395,7 +395,7 @@ TEST(Cli, ManPageMatchesTheHelp) {
     };
     std::set<std::string> commands, helped;
     options(usage, helped);
-    const std::regex line("\n  ([a-z]+(?: (?:import|export|find|check|preset)\\b)?)");
+    const std::regex line("\n  ([a-z]+(?: (?:import|export|find|check|preset|code)\\b)?)");
     for (std::sregex_iterator i(usage.begin(), usage.end(), line), end; i != end; ++i) {
         commands.insert((*i)[1]);
         options(cli.run({(*i)[1].str().substr(0, (*i)[1].str().find(' ')), "--help"}).out, helped);
@@ -448,11 +448,12 @@ TEST(Cli, CompletionOffersTheOptionsOfTheHelp) {
         return out;
     };
     std::map<std::string, std::set<std::string>> offered;
-    const std::regex line("\n  ([a-z]+)( (?:import|export|find|check|preset)\\b)?( [A-Z]+)?");
+    const std::regex line(
+        "\n  ([a-z]+)( (?:import|export|find|check|preset|code)\\b)?( [A-Z_]+)?");
     for (std::sregex_iterator i(usage.begin(), usage.end(), line), end; i != end; ++i) {
         // "cheats DBFILE" completes its own options once a database is named.
         const std::string words =
-            (*i)[1].str() + (*i)[2].str() + ((*i)[1] == "cheats" && !(*i)[2].matched ? " db" : "");
+            (*i)[1].str() + (*i)[2].str() + ((*i)[3].matched && !(*i)[2].matched ? " x" : "");
         options(complete(words), offered[(*i)[1]]);
     }
     ASSERT_GE(offered.size(), 13u);
