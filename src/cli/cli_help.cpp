@@ -29,9 +29,9 @@ const char* const kUsageText =
     "  paths check FILE [ADDR CONSOLE_ADDR]\n"
     "  paths preset FILE INDEX [--ram-size X] [--add]\n"
     "\n"
-    "Commands that reach the emulator take --pid N (default: the first running process of the\n"
-    "working preset's executable); hook, search, undo, load, results, read, processes, presets\n"
-    "and paths take --json.\n"
+    "Commands that reach the emulator take --pid N (default: the process the last hook chose,\n"
+    "while it runs, else the one running process of the working preset's executable); hook,\n"
+    "search, undo, load, results, read, processes, presets and paths take --json.\n"
     "\n"
     "ADDR, CONSOLE_ADDR and X are hexadecimal, with or without 0x, as every address this program\n"
     "prints: 02010010 and 0x02010010 are the same. An ADDR is the console's own address or an\n"
@@ -57,8 +57,11 @@ constexpr Help kHelp[] = {
     {"hook",
      "usage: trawler-cli hook --preset NAME|FILE [--add] [--pid N] [--json]\n\n"
      "Makes a stored preset (by its name) or a preset file the working preset, hooks its process\n"
-     "and finds its RAM; Trw.cfg keeps it for the next commands. Prints the RAM's place and the\n"
-     "bytes a dump takes (for \"Full Process\", the process's writable memory).\n"
+     "(--pid, or the one running process of its executable: when several run, they are listed\n"
+     "and none is hooked) and finds its RAM; Trw.cfg keeps the preset and trawler-cli.hook beside\n"
+     "it the process for the next commands, until it ends. Prints the RAM's place, the bytes a\n"
+     "dump takes (for \"Full Process\", the process's writable memory), byte order and system.\n"
+     "A refused hook changes nothing.\n"
      "  --add   keep the file's preset in the stored list too (over a stored preset of the same\n"
      "          name), so later commands can name it\n"},
     {"presets",

@@ -68,10 +68,15 @@ int CmdHook(Session& s, const Args& args) {
             return kFailed;
         }
     }
-    if (!s.Attach())
+    if (!s.Attach(true))
         return kFailed;
     std::uint64_t base = 0;
-    const bool haveBase = s.ram->RamBase(base);
+    if (!s.ram->RamBase(base)) {
+        // Refused: the working preset and the hooked process stay as they were.
+        std::fprintf(stderr, "trawler-cli: the RAM of \"%s\" cannot be found in process %d\n",
+                     s.presetName().c_str(), s.hook->pid());
+        return kFailed;
+    }
     const Preset& p = s.preset();
     // The bytes a step dumps: the window, or the writable memory of the whole process.
     const std::uint64_t size = DumpSize(*s.hook);
@@ -79,8 +84,8 @@ int CmdHook(Session& s, const Args& args) {
     bool replaced = false;
     if (args.has("--add") && (slot = StoreWorkingPreset(s, replaced)) < 0)
         return kFailed;
-    // the working preset (and a stored one) for the next commands
-    if (!s.Save())
+    // the working preset (and a stored one) and the process, for the next commands
+    if (!s.Save() || !s.RememberHook())
         return kFailed;
     const std::string name = s.memory.moduleName(s.hook->pid());
     const bool whole = p.FullProcess == 1;
@@ -110,11 +115,6 @@ int CmdHook(Session& s, const Args& args) {
             std::printf("kept as stored preset \"%s\" (slot %d%s)\n", s.presetName().c_str(), slot,
                         replaced ? ", replacing the one of that name" : "");
         }
-    }
-    if (!haveBase) {
-        std::fprintf(stderr, "trawler-cli: the RAM of \"%s\" cannot be found in process %d\n",
-                     s.presetName().c_str(), s.hook->pid());
-        return kFailed;
     }
     return kOk;
 }

@@ -224,6 +224,107 @@ TEST(Cli, EndedProcessIsGone) {
     EXPECT_EQ(r.err, "trawler-cli: process " + pid + " is not running\n");
 }
 
+// A copy of the practice target under a name no other test's process has, with the preset that
+// names it.
+struct NamedPractice {
+    std::string program, preset;
+};
+NamedPractice PracticeNamedForTest(const Cli& cli) {
+    namespace fs = std::filesystem;
+    const fs::path built(TRAWLER_PRACTICE_PATH);
+    const std::string name = "prac-" + std::to_string(::getpid());
+    fs::copy_file(built, cli.file(name));
+    fs::copy_file(built.parent_path() / "libtrawler-practice-core.so",
+                  cli.file("libtrawler-practice-core.so"));
+    const std::string preset =
+        ChangedPreset(cli, "practice-le.preset", "named.preset",
+                      [&](Preset& p) { (void)SetFieldText(p.ProcessName, name); });
+    return {cli.file(name), preset};
+}
+
+// The commands after a hook go to the process it hooked, not to another of the same program,
+// and say so once it has ended; a hook never chooses between two by itself.
+TEST(Cli, CommandsGoToTheHookedProcess) {
+    Cli cli;
+    const NamedPractice named = PracticeNamedForTest(cli);
+    PracticeTarget first({}, named.program);
+    PracticeTarget second({}, named.program);
+    const std::string a = std::to_string(first.pid()), b = std::to_string(second.pid());
+    CliRun r = cli.run({"hook", "--preset", named.preset});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("2 processes of \"prac-"), std::string::npos) << r.err;
+    for (const std::string& pid : {a, b}) {
+        EXPECT_NE(r.err.find(pid + "  " + named.program + " --paused\n"), std::string::npos)
+            << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(cli.file("Trw.cfg")));
+
+    ASSERT_EQ(cli.run({"hook", "--preset", named.preset, "--pid", b}).status, 0);
+    r = cli.run({"write", "1000", "99", "--size", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(second.value("lives"), 0x63u);
+    EXPECT_EQ(first.value("lives"), 3u);
+    EXPECT_EQ(cli.run({"read", "1000", "--size", "1"}).out, "0x63 99\n");
+    ASSERT_EQ(cli.run({"search", "known value", "99", "--size", "1"}).status, 0);
+
+    second.stop();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"read", "1000"},
+                                                 {"write", "1000", "1"},
+                                                 {"search", "known value", "99", "--size", "1"}}) {
+        r = cli.run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, "trawler-cli: the hooked process " + b + " (" +
+                             std::filesystem::path(named.program).filename().string() +
+                             ") has ended; hook again\n")
+            << args[0];
+    }
+    EXPECT_EQ(first.value("lives"), 3u);
+    // Another hook chooses again: the one left.
+    r = cli.run({"hook", "--preset", named.preset});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("(process " + a + ")"), std::string::npos) << r.out;
+}
+
+// A refused hook leaves the working preset and the hooked process as they were, and a failed
+// read says why.
+TEST(Cli, RefusedHookKeepsWhatWasHooked) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
+    const auto settings = ReadBytes(cli.file("Trw.cfg"));
+    // Refused at hook: RAM where nothing is mapped; a DS preset whose marker is nowhere.
+    const std::string refused[] = {
+        ChangedPreset(cli, "practice-le.preset", "nowhere.preset",
+                      [](Preset& p) {
+                          (void)SetFieldText(p.Name, "Nowhere");
+                          p.RamStart = 0x20000000;
+                      }),
+        ChangedPreset(cli, "practice-le.preset", "nds.preset",
+                      [](Preset& p) {
+                          (void)SetFieldText(p.Name, "No DS here");
+                          p.GameSystem = SYSTEM_NDS;
+                          p.RamSize = 0x3FFFFF;
+                      }),
+    };
+    for (const std::string& preset : refused) {
+        SCOPED_TRACE(preset);
+        CliRun r = cli.run({"hook", "--preset", preset, "--pid", pid});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(ReadBytes(cli.file("Trw.cfg")), settings);
+        r = cli.run({"read", "1000", "--size", "1", "--pid", pid});
+        EXPECT_EQ(r.out, "0x03 3\n") << r.err;
+    }
+
+    const std::string full = ChangedPreset(cli, "practice-le.preset", "full.preset",
+                                           [](Preset& p) { p.FullProcess = 1; });
+    ASSERT_EQ(cli.run({"hook", "--preset", full, "--pid", pid}).status, 0);
+    const CliRun r = cli.run({"read", "1000", "--pid", pid});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "trawler-cli: cannot read 4 bytes at 0x00001000: nothing is mapped there\n");
+}
+
 // The RAM size hook prints is what a dump takes.
 TEST(Cli, HookPrintsTheDumpSize) {
     PracticeTarget target;
