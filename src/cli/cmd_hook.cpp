@@ -89,13 +89,16 @@ int CmdHook(Session& s, const Args& args) {
         return kFailed;
     const std::string name = s.memory.moduleName(s.hook->pid());
     const bool whole = p.FullProcess == 1;
+    const std::string order = ByteOrderName(p.ByteOrder);
     if (args.has("--json")) {
         std::printf(
             "{\"pid\": %d, \"process\": %s, \"preset\": %s, \"ram_base\": %llu, "
-            "\"ram_size\": %llu, \"byte_order\": %u, \"system\": %u, \"full_process\": %s",
+            "\"ram_size\": %llu, \"byte_order\": %u, \"byte_order_name\": %s, \"system\": %u, "
+            "\"system_name\": %s, \"full_process\": %s",
             s.hook->pid(), Json(name).c_str(), Json(s.presetName()).c_str(),
             static_cast<unsigned long long>(base), static_cast<unsigned long long>(size),
-            p.ByteOrder, p.GameSystem, whole ? "true" : "false");
+            p.ByteOrder, Json(order).c_str(), p.GameSystem,
+            Json(SystemShortName(p.GameSystem)).c_str(), whole ? "true" : "false");
         if (slot >= 0)
             std::printf(", \"stored_slot\": %d", slot);
         std::printf("}\n");
@@ -103,13 +106,13 @@ int CmdHook(Session& s, const Args& args) {
         std::printf("hooked %s (process %d) with \"%s\"\n", name.c_str(), s.hook->pid(),
                     s.presetName().c_str());
         if (whole) {
-            std::printf("RAM: the whole process, %llu writable bytes, byte order %u, system %s\n",
-                        static_cast<unsigned long long>(size), p.ByteOrder,
+            std::printf("RAM: the whole process, %llu writable bytes, %s, system %s\n",
+                        static_cast<unsigned long long>(size), order.c_str(),
                         SystemName(p.GameSystem).c_str());
         } else {
-            std::printf("RAM at 0x%s, %llu bytes, byte order %u, system %s\n",
-                        AddressText(base).c_str(), static_cast<unsigned long long>(size),
-                        p.ByteOrder, SystemName(p.GameSystem).c_str());
+            std::printf("RAM at 0x%s, %llu bytes, %s, system %s\n", AddressText(base).c_str(),
+                        static_cast<unsigned long long>(size), order.c_str(),
+                        SystemName(p.GameSystem).c_str());
         }
         if (slot >= 0) {
             std::printf("kept as stored preset \"%s\" (slot %d%s)\n", s.presetName().c_str(), slot,

@@ -346,6 +346,44 @@ TEST(Cli, HookPrintsTheDumpSize) {
     EXPECT_GE(std::stoull(r.out.substr(at + 12)), 8u << 20) << r.out;
 }
 
+// hook names the byte order and the system; --json keeps the numbers and adds the names.
+TEST(Cli, HookNamesByteOrderAndSystem) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    const struct {
+        std::uint32_t system, order;
+        const char* text;
+        const char *orderName, *systemName;
+    } cases[] = {
+        {SYSTEM_GBA_WRAM, BYTEORDER_LITTLE, ", little-endian, system Gameboy Advance (WRAM)\n",
+         "little-endian", "gba-wram"},
+        {SYSTEM_N64, BYTEORDER_LITTLE_BIG_SYS,
+         ", little-endian words of a big-endian console, system Nintendo 64\n",
+         "little-endian words of a big-endian console", "n64"},
+        {SYSTEM_PS2, BYTEORDER_BIG, ", big-endian, system Playstation 2\n", "big-endian", "ps2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.systemName);
+        const std::string preset =
+            ChangedPreset(cli, "practice-le.preset", "named.preset", [&](Preset& p) {
+                p.GameSystem = c.system;
+                p.ByteOrder = c.order;
+            });
+        CliRun r = cli.run({"hook", "--preset", preset, "--pid", pid});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
+        r = cli.run({"hook", "--preset", preset, "--pid", pid, "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(
+            r.out.find("\"byte_order\": " + std::to_string(c.order) + ", \"byte_order_name\": \"" +
+                       c.orderName + "\", \"system\": " + std::to_string(c.system) +
+                       ", \"system_name\": \"" + c.systemName + "\""),
+            std::string::npos)
+            << r.out;
+    }
+}
+
 TEST(Cli, FreezeHoldsWhileTheGameChangesTheValue) {
     PracticeTarget target;
     Cli cli;

@@ -320,7 +320,8 @@ int LinuxProcessMemory::checkAccess(int pid) {
             return r.ok(1) ? 0 : (r.Error ? r.Error : EIO);
         }
     }
-    return EACCES;
+    // A process that ends while it is looked at lists no memory at all: it is gone, not refusing.
+    return ProcessLifeOf(pid) != ProcessLife::Running ? ESRCH : EACCES;
 }
 
 IoResult LinuxProcessMemory::read(int pid, std::uint64_t address, void* buffer, std::size_t size) {
