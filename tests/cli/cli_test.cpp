@@ -384,6 +384,81 @@ TEST(Cli, HookNamesByteOrderAndSystem) {
     }
 }
 
+// A result becomes a kept code from the command line: export writes whole code lines, cheats add
+// keeps them after the Cheat page's checks, and a "Full Process" preset is made without the
+// window.
+TEST(Cli, AResultBecomesACode) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    const std::string gba = ChangedPreset(cli, "practice-le.preset", "gba.preset", [](Preset& p) {
+        p.GameSystem = SYSTEM_GBA_WRAM;
+        p.RamSize = 0x3FFFF;
+    });
+    ASSERT_EQ(cli.run({"hook", "--preset", gba, "--pid", pid}).status, 0);
+    ASSERT_EQ(cli.run({"search", "known value", "3", "--new", "--pid", pid}).status, 0);
+    target.send("lose");
+    ASSERT_EQ(cli.run({"search", "known value", "2", "--pid", pid}).status, 0);
+    CliRun r = cli.run({"export", "--format", "codes", cli.file("codes.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto bytes = ReadBytes(cli.file("codes.txt"));
+    const std::string codes(bytes.begin(), bytes.end());
+    EXPECT_EQ(codes, "02001000 00000002\n");
+
+    const std::string db = cli.file("game.trw");
+    // Refused, with the reason, and no database made.
+    r = cli.run({"cheats", "add", db, "Lives", "02001000 00000063"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("a new database needs --system"), std::string::npos) << r.err;
+    r = cli.run({"cheats", "add", db, "Lives", "0200100 63", "--system", "gba-wram"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("\"Lives\" was not added to " + db + ": PS2/GBA codes are 16 digits"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(db));
+
+    r = cli.run({"cheats", "add", db, "Lives", "02001000 00000063", "--system", "gba-wram"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "added \"Lives\" (1 code line, Gameboy Advance WRAM (0200)) to " + db + "\n");
+    const auto saved = ReadBytes(db);
+    r = cli.run({"cheats", "add", db, "lives", "02001000 00000001"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("already holds a code named \"lives\""), std::string::npos) << r.err;
+    r = cli.run({"cheats", "add", db, "Coins", "12001002 000003E7", "--system", "n64"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("holds Gameboy Advance (WRAM) codes, not Nintendo 64"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadBytes(db), saved);
+    // Two lines, one an argument.
+    r = cli.run({"cheats", "add", db, "Coins", "12001002 000003E7", "02001000 00000009"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(cli.run({"cheats", db, "--list"}).out, "[ ] Lives\n[ ] Coins\n");
+    r = cli.run({"cheats", db, "--enable", "Lives", "--pid", pid});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(target.value("lives"), 0x63u);
+
+    r = cli.run(
+        {"presets", "make", "Practice whole", "--exe", "trawler-practice", "--full-process"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("the whole process, system PC"), std::string::npos) << r.out;
+    EXPECT_NE(cli.run({"presets"}).out.find("\nPractice whole\n"), std::string::npos);
+    r = cli.run({"hook", "--preset", "practice whole", "--pid", pid});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("RAM: the whole process"), std::string::npos) << r.out;
+    // Edited from another preset; a name in use, or a RAM window of no size, is refused.
+    r = cli.run({"presets", "make", "Practice GBA", "--exe", "trawler-practice", "--from", gba});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("RAM of 0x40000 bytes, system Gameboy Advance (WRAM)"), std::string::npos)
+        << r.out;
+    const auto settings = ReadBytes(cli.file("Trw.cfg"));
+    EXPECT_EQ(cli.run({"presets", "make", "PRACTICE GBA", "--exe", "x", "--full-process"}).status,
+              1);
+    r = cli.run({"presets", "make", "Nothing", "--exe", "x", "--from", gba, "--ram-size", "0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("its RAM Size is 0"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(cli.file("Trw.cfg")), settings);
+}
+
 TEST(Cli, FreezeHoldsWhileTheGameChangesTheValue) {
     PracticeTarget target;
     Cli cli;
@@ -534,7 +609,7 @@ TEST(Cli, ManPageMatchesTheHelp) {
     };
     std::set<std::string> commands, helped;
     options(usage, helped);
-    const std::regex line("\n  ([a-z]+(?: (?:import|export|find|check|preset)\\b)?)");
+    const std::regex line("\n  ([a-z]+(?: (?:import|export|add|make|find|check|preset)\\b)?)");
     for (std::sregex_iterator i(usage.begin(), usage.end(), line), end; i != end; ++i) {
         commands.insert((*i)[1]);
         options(cli.run({(*i)[1].str().substr(0, (*i)[1].str().find(' ')), "--help"}).out, helped);
