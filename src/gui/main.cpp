@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
 
 #include "core/platform/linux_process_memory.h"
 #include "core/platform/paths.h"
@@ -14,6 +16,34 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Trawler"));
     // Wayland desktops match the window to its menu entry (and icon) by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.trawler.Trawler"));
+    QApplication::setApplicationVersion(QStringLiteral(TRAWLER_VERSION));
+
+    // Qt's own options (-platform, -style...) are taken by QApplication above; anything left
+    // that is not ours is refused rather than ignored.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Memory search and cheat tool for console emulators.\n"
+                       "trawler-cli does the same work from the command line."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    QString wrong;
+    if (!parser.parse(QApplication::arguments())) {
+        wrong = parser.errorText();
+    } else if (!parser.positionalArguments().isEmpty()) {
+        wrong = QStringLiteral("takes no file or name: \"%1\"")
+                    .arg(parser.positionalArguments().first());
+    }
+    if (!wrong.isEmpty()) {
+        std::fprintf(stderr, "trawler: %s\n%s", qUtf8Printable(wrong),
+                     qUtf8Printable(parser.helpText()));
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        parser.showHelp(0);
+    }
+    if (parser.isSet(version)) {
+        parser.showVersion();
+    }
 
     auto state = AppState::Create();
     const SettingsLocation where = LocateSettings(ProgramFolder(), XdgDirs::FromEnvironment());

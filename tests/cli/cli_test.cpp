@@ -629,6 +629,61 @@ TEST(Cli, ManPageMatchesTheHelp) {
     }
 }
 
+// Bash completion offers, after "--", exactly the options --help gives for each command.
+TEST(Cli, CompletionOffersTheOptionsOfTheHelp) {
+    Cli cli;
+    const std::string usage = cli.run({"--help"}).out;
+    const std::string script = std::string(TRAWLER_MAN_FOLDER) + "/../completion/trawler-cli";
+    ASSERT_TRUE(std::filesystem::exists(script)) << script;
+    const std::regex option("--[a-z][a-z-]*");
+    auto options = [&](const std::string& text, std::set<std::string>& into) {
+        for (std::sregex_iterator i(text.begin(), text.end(), option), end; i != end; ++i)
+            if (i->str() != "--help")
+                into.insert(i->str());
+    };
+    // Completes "trawler-cli WORDS --" with bash-completion's helpers stood in for.
+    auto complete = [&](const std::string& words) {
+        const std::string command =
+            "bash -c 'source \"$0\"; _filedir() { :; }; _init_completion() {"
+            " words=(\"${COMP_WORDS[@]}\"); cword=$COMP_CWORD; cur=${words[cword]};"
+            " prev=${words[cword-1]}; };"
+            " COMP_WORDS=(trawler-cli " +
+            words +
+            " --); COMP_CWORD=$((${#COMP_WORDS[@]} - 1));"
+            " _trawler_cli; printf \"%s\\n\" \"${COMPREPLY[@]}\"' " +
+            script;
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buf[4096];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
+                out.append(buf, n);
+            ::pclose(pipe);
+        }
+        return out;
+    };
+    std::map<std::string, std::set<std::string>> offered;
+    const std::regex line(
+        "\n  ([a-z]+)( (?:import|export|add|make|find|check|preset)\\b)?( [A-Z]+)?");
+    for (std::sregex_iterator i(usage.begin(), usage.end(), line), end; i != end; ++i) {
+        // "cheats DBFILE" completes its own options once a database is named.
+        const std::string words =
+            (*i)[1].str() + (*i)[2].str() + ((*i)[1] == "cheats" && !(*i)[2].matched ? " db" : "");
+        options(complete(words), offered[(*i)[1]]);
+    }
+    ASSERT_GE(offered.size(), 13u);
+    for (const auto& [command, got] : offered) {
+        // The usage paragraphs, not the prose that may name other commands' options.
+        const std::string help = cli.run({command, "--help"}).out + "\n\n";
+        std::set<std::string> helped;
+        for (std::size_t at = 0, end; (end = help.find("\n\n", at)) != std::string::npos;
+             at = end + 2) {
+            if (help.compare(at, 6, "usage:") == 0)
+                options(help.substr(at, end - at), helped);
+        }
+        EXPECT_EQ(got, helped) << command;
+    }
+}
+
 TEST(Cli, WholeProcessAddressesAbove4GiB) {
     PracticeTarget target({"--layout", "high"});
     Cli cli;

@@ -336,7 +336,8 @@ TEST_F(CheatFiles, ExportRefusesPerCodeWhatTheTargetFormCannotRunAlike) {
         const char* reason;
     } cases[] = {
         {"mupen64plus: arithmetic", CheatFileForm::Mupen64Plus, SYSTEM_N64, "2C123456 0001",
-         "type 2C is not among the types exported to mupen64plus"},
+         "type 2C is not among the types exported to mupen64plus, those known to run there as "
+         "here (80, 81, 88, 89, A0, A1, A8, A9, D0, D1)"},
         {"mupen64plus: a 32-bit value", CheatFileForm::Mupen64Plus, SYSTEM_N64, "81123456 00010000",
          "has a 32-bit value"},
         {"mupen64plus: two activators in a row", CheatFileForm::Mupen64Plus, SYSTEM_N64,

@@ -1,5 +1,7 @@
 #include "core/cheats/files/mupen64plus.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "core/base/fixed_text.h"
@@ -90,27 +92,20 @@ std::string ReadMupen(std::string_view text, std::string_view wanted, FileCodes&
     return {};
 }
 
+// The writes and guards mupen64plus runs as this program does: what an export may hold.
+constexpr std::array<std::uint32_t, 8> kMupenWrites = {0x80, 0x81, 0x88, 0x89,
+                                                       0xA0, 0xA1, 0xA8, 0xA9};
+constexpr std::array<std::uint32_t, 2> kMupenGuards = {0xD0, 0xD1};
+// Further lines it runs, otherwise than here in some: read on import, never written.
+constexpr std::array<std::uint32_t, 5> kMupenOtherRuns = {0x50, 0xD2, 0xD3, 0xF0, 0xF1};
+
+template <std::size_t N>
+bool Holds(const std::array<std::uint32_t, N>& types, std::uint32_t t) {
+    return std::find(types.begin(), types.end(), t) != types.end();
+}
+
 bool MupenRuns(std::uint32_t t) {
-    switch (t) {
-        case 0x50:
-        case 0x80:
-        case 0x81:
-        case 0x88:
-        case 0x89:
-        case 0xA0:
-        case 0xA1:
-        case 0xA8:
-        case 0xA9:
-        case 0xD0:
-        case 0xD1:
-        case 0xD2:
-        case 0xD3:
-        case 0xF0:
-        case 0xF1:
-            return true;
-        default:
-            return false;
-    }
+    return Holds(kMupenWrites, t) || Holds(kMupenGuards, t) || Holds(kMupenOtherRuns, t);
 }
 
 // Lines that read alike but run otherwise in mupen64plus.
@@ -123,23 +118,22 @@ std::string MupenImportCheck(std::uint32_t, const CodeLines& lines) {
 }
 
 std::string MupenLine(std::uint32_t system, const CheatCode& code, int& i) {
-    switch (code.LineType[i]) {
-        case 0x80:
-        case 0x81:
-        case 0x88:
-        case 0x89:
-        case 0xA0:
-        case 0xA1:
-        case 0xA8:
-        case 0xA9:
-            return {};
-        case 0xD0:
-        case 0xD1:
-            return GuardsOneLine(system, code, i);
-        default:
-            return NotExported(i, code.LineType[i], 2, "mupen64plus",
-                               "80, 81, 88, 89, A0, A1, A8, A9, D0, D1");
+    const std::uint32_t type = code.LineType[i];
+    if (Holds(kMupenWrites, type)) {
+        return {};
     }
+    if (Holds(kMupenGuards, type)) {
+        return GuardsOneLine(system, code, i);
+    }
+    std::string exported;
+    auto name = [&](std::uint32_t t) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%s%02X", exported.empty() ? "" : ", ", t);
+        exported += text;
+    };
+    std::for_each(kMupenWrites.begin(), kMupenWrites.end(), name);
+    std::for_each(kMupenGuards.begin(), kMupenGuards.end(), name);
+    return NotExported(i, type, 2, "mupen64plus", exported.c_str());
 }
 
 // The lines mupen64plus runs as this program does.
