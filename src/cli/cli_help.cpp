@@ -12,6 +12,8 @@ const char* const kUsageText =
     "  hook --preset NAME|FILE [--add]    make a stored preset or a preset file the working one,\n"
     "                                     find its process and its RAM (--add: store the file's)\n"
     "  presets [--json]                   list the stored presets' names\n"
+    "  presets make NAME --exe PROGRAM (--full-process | --from NAME|FILE) [--system NAME]\n"
+    "         [--ram-size X]              store a new preset and make it the working one\n"
     "  search TYPE [VALUE [VALUE2]] [--size 1|2|4|8] [--signed] [--or-equal]\n"
     "         [--new | --compare-to K] [--option NAME[=V1[,V2]]]...\n"
     "                                     dump the RAM and run the next step of the chain\n"
@@ -25,6 +27,7 @@ const char* const kUsageText =
     "  cheats DBFILE [--list] [--enable NAME]... [--for SECONDS]\n"
     "  cheats import FILE --system NAME DBFILE [--form FORM] [--game NAME]\n"
     "  cheats export DBFILE FILE [--form FORM] [--ticked] [--rom ROM]\n"
+    "  cheats add DBFILE NAME CODE... [--system NAME]\n"
     "  paths find ADDR CONSOLE_ADDR [--system NAME] [--levels N] [--max-offset X] [--out FILE]\n"
     "  paths check FILE [ADDR CONSOLE_ADDR]\n"
     "  paths preset FILE INDEX [--ram-size X] [--add]\n"
@@ -34,9 +37,9 @@ const char* const kUsageText =
     "  pointers code INDEX VALUE [--size 1|2|4]\n"
     "                                     a code that writes VALUE through path INDEX\n"
     "\n"
-    "Commands that reach the emulator take --pid N (default: the first running process of the\n"
-    "working preset's executable); hook, search, undo, load, results, read, processes, presets,\n"
-    "paths and pointers take --json.\n"
+    "Commands that reach the emulator take --pid N (default: the process the last hook chose,\n"
+    "while it runs, else the one running process of the working preset's executable); hook,\n"
+    "search, undo, load, results, read, processes, presets, paths and pointers take --json.\n"
     "\n"
     "ADDR, CONSOLE_ADDR and X are hexadecimal, with or without 0x, as every address this program\n"
     "prints: 02010010 and 0x02010010 are the same. An ADDR is the console's own address or an\n"
@@ -62,13 +65,24 @@ constexpr Help kHelp[] = {
     {"hook",
      "usage: trawler-cli hook --preset NAME|FILE [--add] [--pid N] [--json]\n\n"
      "Makes a stored preset (by its name) or a preset file the working preset, hooks its process\n"
-     "and finds its RAM; Trw.cfg keeps it for the next commands. Prints the RAM's place and the\n"
-     "bytes a dump takes (for \"Full Process\", the process's writable memory).\n"
+     "(--pid, or the one running process of its executable: when several run, they are listed\n"
+     "and none is hooked) and finds its RAM; Trw.cfg keeps the preset and trawler-cli.hook beside\n"
+     "it the process for the next commands, until it ends. Prints the RAM's place, the bytes a\n"
+     "dump takes (for \"Full Process\", the process's writable memory), byte order and system.\n"
+     "A refused hook changes nothing.\n"
      "  --add   keep the file's preset in the stored list too (over a stored preset of the same\n"
      "          name), so later commands can name it\n"},
     {"presets",
-     "usage: trawler-cli presets [--json]\n\nLists the names of the stored presets, which hook "
-     "--preset takes.\n"},
+     "usage: trawler-cli presets [--json]\n"
+     "       trawler-cli presets make NAME --exe PROGRAM (--full-process | --from NAME|FILE)\n"
+     "                                    [--system NAME] [--ram-size X]\n\n"
+     "Lists the names of the stored presets, which hook --preset takes.\n"
+     "make: stores a new preset NAME in the first free slot (as the Hook tab's \"Add Preset\")\n"
+     "  and makes it the working preset. --exe is the process name, or the program's path (then\n"
+     "  the Program Path too). --full-process searches all the process's writable memory\n"
+     "  (system pc unless --system); --from starts from a stored preset or a preset file.\n"
+     "  --system (pc, n64, psx, ps2, gba-wram, gba-iram, nds) and --ram-size (hexadecimal highest\n"
+     "  offset) change those fields. A NAME a stored preset has already is refused.\n"},
     {"dump", "usage: trawler-cli dump FILE [--pid N]\n\nDumps the RAM to FILE, as Dump Only.\n"},
     {"undo", "usage: trawler-cli undo [--json]\n\nDrops the last step of the chain.\n"},
     {"load", "usage: trawler-cli load FILE [--json]\n\nContinues a chain from a search file.\n"},
@@ -78,7 +92,8 @@ constexpr Help kHelp[] = {
     {"export",
      "usage: trawler-cli export FILE [--format hex|dec|sdec|float|codes] [--column K]\n\n"
      "Writes every result to FILE (hex by default): all columns, or column K (0 is the newest\n"
-     "step, the default for codes).\n"},
+     "step, the default for codes). codes: whole code lines in the notation of the working\n"
+     "preset's system, which cheats add takes.\n"},
     {"read",
      "usage: trawler-cli read ADDR [--size 1|2|4|8] [--pid N] [--json]\n\n"
      "Reads a value (4 bytes by default) at ADDR, hexadecimal with or without 0x: the console's\n"
@@ -96,7 +111,8 @@ constexpr Help kHelp[] = {
      "Applies the enabled codes of a cheat database once, or at the Cheat page's Write Speed for\n"
      "SECONDS; fails when the emulator ends meanwhile. --list shows the codes.\n\n"
      "usage: trawler-cli cheats import FILE --system NAME DBFILE [--form FORM] [--game NAME]\n"
-     "       trawler-cli cheats export DBFILE FILE [--form FORM] [--ticked] [--rom ROM]\n\n"
+     "       trawler-cli cheats export DBFILE FILE [--form FORM] [--ticked] [--rom ROM]\n"
+     "       trawler-cli cheats add DBFILE NAME CODE... [--system NAME]\n\n"
      "import: adds the codes of an emulator's cheat file to DBFILE (made when missing) as codes\n"
      "  of --system (pc, n64, psx, ps2, gba-wram, gba-iram, nds): all that can run here, or none.\n"
      "  Codes that cannot are listed with the reason. FORM (retroarch, mupen64plus, pcsxr, mgba)\n"
@@ -104,7 +120,11 @@ constexpr Help kHelp[] = {
      "  gn or crc line.\n"
      "export: writes DBFILE's codes (--ticked: the ticked ones) as FORM (default retroarch, a\n"
      "  .cht); codes the emulator would not run alike are left out with the reason. A mupen64plus\n"
-     "  file names its game by the ROM's header: --rom gives the ROM.\n"},
+     "  file names its game by the ROM's header: --rom gives the ROM.\n"
+     "add: adds code NAME to DBFILE, its lines (one CODE each, or several lines in one) read as\n"
+     "  the Cheat page's \"Set Code\" reads them, in the notation of the database's system "
+     "(export\n"
+     "  --format codes writes it). A new DBFILE needs --system; a NAME it holds is refused.\n"},
     {"paths",
      "usage: trawler-cli paths find ADDR CONSOLE_ADDR [--system NAME] [--levels N]\n"
      "                               [--max-offset X] [--out FILE] [--pid N] [--json]\n"

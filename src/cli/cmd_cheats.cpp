@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -14,7 +15,9 @@
 #include "core/cheats/cheat_db_commands.h"
 #include "core/cheats/cheat_engine.h"
 #include "core/cheats/cheat_files.h"
+#include "core/cheats/code_text.h"
 #include "core/platform/key_state.h"
+#include "core/settings/systems.h"
 
 int CmdCheats(Session& s, const Args& args) {
     double seconds = 0;
@@ -135,5 +138,66 @@ int CmdCheatsExport(Session& s, const Args& args) {
         0)
         return kFailed;
     std::printf("%s\n", ExportReportText(report, form, file).c_str());
+    return kOk;
+}
+
+int CmdCheatsAdd(Session& s, const Args& args) {
+    std::uint32_t system = 0;
+    if (args.has("--system") && !FindSystem(args.get("--system"), system))
+        return Usage("--system takes " + SystemNames() + ", not \"" + args.get("--system") + "\"");
+    const std::string& dbFile = args.positional[0];
+    const std::string& name = args.positional[1];
+    decltype(CheatCode::CodeName) field;
+    if (name.empty() || !SetFieldText(field, name))
+        return Usage("a code's NAME has 1 to " + std::to_string(sizeof field - 1) + " bytes");
+    // One argument a line, or lines in one argument.
+    std::string code;
+    for (std::size_t i = 2; i < args.positional.size(); ++i)
+        code += (code.empty() ? "" : "\n") + args.positional[i];
+    auto db = NewCheatDB();
+    if (CheatDBMissing(dbFile)) {
+        if (!args.has("--system"))
+            return Usage("a new database needs --system (" + SystemNames() +
+                         "): the codes' system is never guessed");
+        db->CodeSystem = system;
+    } else {
+        if (!RegularFile(dbFile, "cheat database") || !LoadCheatDB(s.dialogs, *db, dbFile))
+            return kFailed;
+        if (args.has("--system") && system != db->CodeSystem) {
+            std::fprintf(stderr, "trawler-cli: %s holds %s codes, not %s; nothing was added\n",
+                         dbFile.c_str(), SystemName(db->CodeSystem).c_str(),
+                         SystemName(system).c_str());
+            return kFailed;
+        }
+    }
+    for (const CheatCode& c : db->Codes) {
+        if (c.NumLines > 0 && StringCompareCI(FieldText(c.CodeName), name) == 0) {
+            std::fprintf(stderr,
+                         "trawler-cli: %s already holds a code named \"%s\"; nothing was added\n",
+                         dbFile.c_str(), name.c_str());
+            return kFailed;
+        }
+    }
+    const int slot = FindEmptyCode(*db);
+    if (slot == NO_CODE_SLOT) {
+        std::fprintf(stderr, "trawler-cli: %s holds %d codes, as many as a database can\n",
+                     dbFile.c_str(), MAX_CODES);
+        return kFailed;
+    }
+    // The Cheat page's "Set Code": the same reading of the lines, the same refusals.
+    if (const ParsedCode parsed = ParseCodeText(db->CodeSystem, code); !parsed.message.empty()) {
+        std::fprintf(stderr, "trawler-cli: \"%s\" was not added to %s: %s\n", name.c_str(),
+                     dbFile.c_str(), parsed.message.c_str());
+        return kFailed;
+    }
+    std::uint8_t changed = 0;
+    if (ParseCode(s.dialogs, *db, changed, code, "", slot) == 0)
+        return kFailed;
+    std::memcpy(db->Codes[slot].CodeName, field, sizeof field);
+    if (SaveCheatDB(s.dialogs, *db, dbFile) == 0)
+        return kFailed;
+    const int lines = db->Codes[slot].NumLines;
+    std::printf("added \"%s\" (%d code line%s, %s) to %s\n", name.c_str(), lines,
+                lines == 1 ? "" : "s", CodeTypeName(db->CodeSystem).c_str(), dbFile.c_str());
     return kOk;
 }

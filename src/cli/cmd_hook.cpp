@@ -68,10 +68,15 @@ int CmdHook(Session& s, const Args& args) {
             return kFailed;
         }
     }
-    if (!s.Attach())
+    if (!s.Attach(true))
         return kFailed;
     std::uint64_t base = 0;
-    const bool haveBase = s.ram->RamBase(base);
+    if (!s.ram->RamBase(base)) {
+        // Refused: the working preset and the hooked process stay as they were.
+        std::fprintf(stderr, "trawler-cli: the RAM of \"%s\" cannot be found in process %d\n",
+                     s.presetName().c_str(), s.hook->pid());
+        return kFailed;
+    }
     const Preset& p = s.preset();
     // The bytes a step dumps: the window, or the writable memory of the whole process.
     const std::uint64_t size = DumpSize(*s.hook);
@@ -79,18 +84,21 @@ int CmdHook(Session& s, const Args& args) {
     bool replaced = false;
     if (args.has("--add") && (slot = StoreWorkingPreset(s, replaced)) < 0)
         return kFailed;
-    // the working preset (and a stored one) for the next commands
-    if (!s.Save())
+    // the working preset (and a stored one) and the process, for the next commands
+    if (!s.Save() || !s.RememberHook())
         return kFailed;
     const std::string name = s.memory.moduleName(s.hook->pid());
     const bool whole = p.FullProcess == 1;
+    const std::string order = ByteOrderName(p.ByteOrder);
     if (args.has("--json")) {
         std::printf(
             "{\"pid\": %d, \"process\": %s, \"preset\": %s, \"ram_base\": %llu, "
-            "\"ram_size\": %llu, \"byte_order\": %u, \"system\": %u, \"full_process\": %s",
+            "\"ram_size\": %llu, \"byte_order\": %u, \"byte_order_name\": %s, \"system\": %u, "
+            "\"system_name\": %s, \"full_process\": %s",
             s.hook->pid(), Json(name).c_str(), Json(s.presetName()).c_str(),
             static_cast<unsigned long long>(base), static_cast<unsigned long long>(size),
-            p.ByteOrder, p.GameSystem, whole ? "true" : "false");
+            p.ByteOrder, Json(order).c_str(), p.GameSystem,
+            Json(SystemShortName(p.GameSystem)).c_str(), whole ? "true" : "false");
         if (slot >= 0)
             std::printf(", \"stored_slot\": %d", slot);
         std::printf("}\n");
@@ -98,23 +106,18 @@ int CmdHook(Session& s, const Args& args) {
         std::printf("hooked %s (process %d) with \"%s\"\n", name.c_str(), s.hook->pid(),
                     s.presetName().c_str());
         if (whole) {
-            std::printf("RAM: the whole process, %llu writable bytes, byte order %u, system %s\n",
-                        static_cast<unsigned long long>(size), p.ByteOrder,
+            std::printf("RAM: the whole process, %llu writable bytes, %s, system %s\n",
+                        static_cast<unsigned long long>(size), order.c_str(),
                         SystemName(p.GameSystem).c_str());
         } else {
-            std::printf("RAM at 0x%s, %llu bytes, byte order %u, system %s\n",
-                        AddressText(base).c_str(), static_cast<unsigned long long>(size),
-                        p.ByteOrder, SystemName(p.GameSystem).c_str());
+            std::printf("RAM at 0x%s, %llu bytes, %s, system %s\n", AddressText(base).c_str(),
+                        static_cast<unsigned long long>(size), order.c_str(),
+                        SystemName(p.GameSystem).c_str());
         }
         if (slot >= 0) {
             std::printf("kept as stored preset \"%s\" (slot %d%s)\n", s.presetName().c_str(), slot,
                         replaced ? ", replacing the one of that name" : "");
         }
-    }
-    if (!haveBase) {
-        std::fprintf(stderr, "trawler-cli: the RAM of \"%s\" cannot be found in process %d\n",
-                     s.presetName().c_str(), s.hook->pid());
-        return kFailed;
     }
     return kOk;
 }

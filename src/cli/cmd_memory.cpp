@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "cli/commands.h"
@@ -9,6 +10,7 @@
 #include "cli/session.h"
 #include "core/base/values.h"
 #include "core/hook/ram_address.h"
+#include "core/hook/ram_reach.h"
 #include "core/results/active_codes.h"
 #include "core/search/value_codec.h"
 #include "core/search/value_text.h"
@@ -45,8 +47,20 @@ int ParseAddress(const Preset& p, const std::string& text, std::uint32_t size, W
     return kOk;
 }
 
-// Why an access at w failed, naming the console address and, when the RAM was found, the
-// process address.
+// Why an access to size bytes at process address at failed, in words.
+std::string WhyNoAccess(Session& s, const char* verb, std::uint64_t at, std::uint32_t size) {
+    const int pid = s.hook->pid();
+    if (const auto regions = s.memory.regions(pid); regions && MappedBytesFrom(*regions, at) < size)
+        return "nothing is mapped there";
+    std::uint64_t bytes = 0;
+    const IoResult r = s.memory.read(pid, at, &bytes, size);
+    if (!r.ok(size))
+        return r.Error != 0 ? std::strerror(r.Error) : "the process gave fewer bytes";
+    return std::string("the memory there can be read but the process refused the ") + verb;
+}
+
+// Why an access at w failed, naming the console address, the process address when the RAM was
+// found, and the reason.
 int AccessFailed(Session& s, const char* verb, std::uint32_t size, const Where& w) {
     if (!s.StillHooked())
         return kFailed;
@@ -56,9 +70,13 @@ int AccessFailed(Session& s, const char* verb, std::uint32_t size, const Where& 
         const std::uint64_t at = ReadsWholeProcess(s.preset())
                                      ? w.offset
                                      : base + FlipAddress(w.offset, size, s.preset().ByteOrder);
-        where = at == w.typed ? "" : " (process address 0x" + AddressText(at) + ")";
+        where = (at == w.typed ? "" : " (process address 0x" + AddressText(at) + ")") + ": " +
+                WhyNoAccess(s, verb, at, size);
     } else {
-        where = " (the RAM of \"" + s.presetName() + "\" cannot be found in the process)";
+        const std::string why =
+            CheckRamReachable(s.memory, s.hook->pid(), s.preset(), &s.ext->CurrPreset);
+        where = ": the RAM of \"" + s.presetName() + "\" cannot be found in the process" +
+                (why.empty() ? "" : " (" + why + ")");
     }
     std::fprintf(stderr, "trawler-cli: cannot %s %u bytes at 0x%s%s\n", verb, size,
                  AddressText(w.typed).c_str(), where.c_str());

@@ -8,6 +8,7 @@
 #include "cli/cli_help.h"
 #include "cli/commands.h"
 #include "cli/session.h"
+#include "core/cheats/cheat_db.h"
 
 namespace {
 
@@ -20,6 +21,12 @@ const Command kCommands[] = {
     {{"processes", {"--json"}, 0, 0, ""}, CmdProcesses},
     {{"hook", {"--preset=", "--add", "--pid=", "--json"}, 0, 0, ""}, CmdHook},
     {{"presets", {"--json"}, 0, 0, ""}, CmdPresets},
+    {{"presets make",
+      {"--exe=", "--from=", "--full-process", "--system=", "--ram-size="},
+      1,
+      1,
+      "a NAME"},
+     CmdPresetsMake},
     {{"search",
       {"--size=", "--signed", "--or-equal", "--new", "--compare-to=", "--option*",
        "--pid=", "--json"},
@@ -40,6 +47,8 @@ const Command kCommands[] = {
      CmdCheatsImport},
     {{"cheats export", {"--form=", "--ticked", "--rom="}, 2, 2, "a DBFILE and a FILE"},
      CmdCheatsExport},
+    {{"cheats add", {"--system="}, 3, 2 + MAX_CODE_LINES, "a DBFILE, a NAME and CODE lines"},
+     CmdCheatsAdd},
     {{"paths find",
       {"--system=", "--levels=", "--max-offset=", "--out=", "--pid=", "--json"},
       2,
@@ -77,7 +86,8 @@ int main(int argc, char** argv) {
         name += " " + all[1];
         first = 2;
     } else if ((name == "cheats" && all.size() >= 2 &&
-                (all[1] == "import" || all[1] == "export")) ||
+                (all[1] == "import" || all[1] == "export" || all[1] == "add")) ||
+               (name == "presets" && all.size() >= 2 && all[1] == "make") ||
                (name == "pointers" && all.size() >= 2 && (all[1] == "check" || all[1] == "code"))) {
         // A database file named like the word is still reached as ./import.
         name += " " + all[1];

@@ -52,6 +52,24 @@ bool FindSystem(const std::string& typed, std::uint32_t& system) {
     return false;
 }
 
+std::string SystemShortName(std::uint32_t system) {
+    const SystemInfo* info = FindSystemInfo(system);
+    return info != nullptr ? std::string(info->Short) : "system " + std::to_string(system);
+}
+
+std::string ByteOrderName(std::uint32_t order) {
+    switch (order) {
+        case BYTEORDER_LITTLE:
+            return "little-endian";
+        case BYTEORDER_LITTLE_BIG_SYS:
+            return "little-endian words of a big-endian console";
+        case BYTEORDER_BIG:
+            return "big-endian";
+        default:
+            return "byte order " + std::to_string(order);
+    }
+}
+
 std::string SystemNames() {
     std::string names;
     for (const SystemInfo& e : kSystems) {

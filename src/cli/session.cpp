@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "core/base/fixed_text.h"
 #include "core/base/values.h"
 #include "core/hook/permission_doctor.h"
 #include "core/platform/paths.h"
+#include "core/settings/hooked_process.h"
 #include "core/settings/settings_file.h"
 
 namespace {
@@ -58,18 +61,19 @@ std::string Session::presetName() const {
     return std::string(FieldText(preset().Name));
 }
 
-bool Session::Attach() {
-    int pid = pidArg;
-    const std::string name(FieldText(preset().ProcessName));
-    if (pid == 0) {
-        for (const ProcessEntry& e : memory.listProcesses()) {
-            if (!name.empty() && StringCompareCI(e.Name, name) == 0 && e.Pid != ::getpid()) {
-                pid = e.Pid;
-                break;
-            }
+namespace {
+
+// The one running process of the working preset's program, 0 after a message.
+int OnlyProcessNamed(ProcessMemory& memory, const std::string& name) {
+    std::vector<int> found;
+    for (const ProcessEntry& e : memory.listProcesses()) {
+        // An ended one not yet reaped is no choice.
+        if (!name.empty() && StringCompareCI(e.Name, name) == 0 && e.Pid != ::getpid() &&
+            ProcessLifeOf(e.Pid) == ProcessLife::Running) {
+            found.push_back(e.Pid);
         }
     }
-    if (pid <= 0) {
+    if (found.empty()) {
         if (name.empty()) {
             std::fprintf(stderr,
                          "trawler-cli: the working preset names no process; hook a "
@@ -80,6 +84,45 @@ bool Session::Attach() {
                          "a preset first\n",
                          name.c_str());
         }
+        return 0;
+    }
+    if (found.size() > 1) {
+        // Never a silent choice between two games.
+        std::fprintf(stderr, "trawler-cli: %zu processes of \"%s\" run; choose one with --pid:\n",
+                     found.size(), name.c_str());
+        for (const int pid : found) {
+            std::fprintf(stderr, "  %7d  %s\n", pid, ProcessCommandLine(pid).c_str());
+        }
+        return 0;
+    }
+    return found.front();
+}
+
+}  // namespace
+
+bool Session::Attach(bool byName) {
+    int pid = pidArg;
+    const std::string name(FieldText(preset().ProcessName));
+    if (pid == 0 && !byName) {
+        std::string problem;
+        const std::optional<HookedRecord> last =
+            LoadHookedRecord(HookedRecordFile(iniFile), problem);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "trawler-cli: warning: %s\n", problem.c_str());
+        }
+        // Only while the working preset is still the one it was hooked with (the window may have
+        // chosen another since).
+        if (last && last->Preset == presetName() && StringCompareCI(last->Process, name) == 0) {
+            if (ProcessStartTime(last->Pid) != last->StartTime) {
+                std::fprintf(stderr,
+                             "trawler-cli: the hooked process %d (%s) has ended; hook again\n",
+                             last->Pid, last->Process.c_str());
+                return false;
+            }
+            pid = last->Pid;
+        }
+    }
+    if (pid == 0 && (pid = OnlyProcessNamed(memory, name)) == 0) {
         return false;
     }
     hook->HookedProcess = {0, 0, static_cast<std::uint32_t>(pid), 0};
@@ -92,6 +135,23 @@ bool Session::Attach() {
     }
     if (!hook->VerifyHook()) {
         ReportNotHooked(memory, pid, name);
+        return false;
+    }
+    return true;
+}
+
+bool Session::RememberHook() {
+    const std::optional<std::uint64_t> start = ProcessStartTime(hook->pid());
+    if (!start) {
+        ReportNotHooked(memory, hook->pid(), std::string(FieldText(preset().ProcessName)));
+        return false;
+    }
+    std::string problem;
+    if (!SaveHookedRecord(
+            HookedRecordFile(iniFile),
+            {hook->pid(), *start, std::string(FieldText(preset().ProcessName)), presetName()},
+            problem)) {
+        std::fprintf(stderr, "trawler-cli: %s\n", problem.c_str());
         return false;
     }
     return true;

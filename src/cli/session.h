@@ -30,9 +30,12 @@ struct Session {
     const Preset& preset() const { return settings->CurrPreset; }
     std::string presetName() const;
 
-    // Hooks --pid, or the first running process of the working preset's executable; false after
-    // a message.
-    bool Attach();
+    // Hooks --pid, else the process the last hook chose while it runs, else the one running
+    // process of the working preset's executable (several are named and refused); false after a
+    // message. A hook asks for byName: it chooses again, whatever was hooked before.
+    bool Attach(bool byName = false);
+    // Keeps the hooked process for the next commands; false after a message.
+    bool RememberHook();
     // Whether the hooked process still runs the preset's executable; false after a message.
     bool StillHooked();
     // Saves Trw.cfg; false after a message.

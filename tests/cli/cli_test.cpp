@@ -224,6 +224,107 @@ TEST(Cli, EndedProcessIsGone) {
     EXPECT_EQ(r.err, "trawler-cli: process " + pid + " is not running\n");
 }
 
+// A copy of the practice target under a name no other test's process has, with the preset that
+// names it.
+struct NamedPractice {
+    std::string program, preset;
+};
+NamedPractice PracticeNamedForTest(const Cli& cli) {
+    namespace fs = std::filesystem;
+    const fs::path built(TRAWLER_PRACTICE_PATH);
+    const std::string name = "prac-" + std::to_string(::getpid());
+    fs::copy_file(built, cli.file(name));
+    fs::copy_file(built.parent_path() / "libtrawler-practice-core.so",
+                  cli.file("libtrawler-practice-core.so"));
+    const std::string preset =
+        ChangedPreset(cli, "practice-le.preset", "named.preset",
+                      [&](Preset& p) { (void)SetFieldText(p.ProcessName, name); });
+    return {cli.file(name), preset};
+}
+
+// The commands after a hook go to the process it hooked, not to another of the same program,
+// and say so once it has ended; a hook never chooses between two by itself.
+TEST(Cli, CommandsGoToTheHookedProcess) {
+    Cli cli;
+    const NamedPractice named = PracticeNamedForTest(cli);
+    PracticeTarget first({}, named.program);
+    PracticeTarget second({}, named.program);
+    const std::string a = std::to_string(first.pid()), b = std::to_string(second.pid());
+    CliRun r = cli.run({"hook", "--preset", named.preset});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("2 processes of \"prac-"), std::string::npos) << r.err;
+    for (const std::string& pid : {a, b}) {
+        EXPECT_NE(r.err.find(pid + "  " + named.program + " --paused\n"), std::string::npos)
+            << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(cli.file("Trw.cfg")));
+
+    ASSERT_EQ(cli.run({"hook", "--preset", named.preset, "--pid", b}).status, 0);
+    r = cli.run({"write", "1000", "99", "--size", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(second.value("lives"), 0x63u);
+    EXPECT_EQ(first.value("lives"), 3u);
+    EXPECT_EQ(cli.run({"read", "1000", "--size", "1"}).out, "0x63 99\n");
+    ASSERT_EQ(cli.run({"search", "known value", "99", "--size", "1"}).status, 0);
+
+    second.stop();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"read", "1000"},
+                                                 {"write", "1000", "1"},
+                                                 {"search", "known value", "99", "--size", "1"}}) {
+        r = cli.run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, "trawler-cli: the hooked process " + b + " (" +
+                             std::filesystem::path(named.program).filename().string() +
+                             ") has ended; hook again\n")
+            << args[0];
+    }
+    EXPECT_EQ(first.value("lives"), 3u);
+    // Another hook chooses again: the one left.
+    r = cli.run({"hook", "--preset", named.preset});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("(process " + a + ")"), std::string::npos) << r.out;
+}
+
+// A refused hook leaves the working preset and the hooked process as they were, and a failed
+// read says why.
+TEST(Cli, RefusedHookKeepsWhatWasHooked) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    ASSERT_EQ(cli.run({"hook", "--preset", PresetFile("practice-le.preset"), "--pid", pid}).status,
+              0);
+    const auto settings = ReadBytes(cli.file("Trw.cfg"));
+    // Refused at hook: RAM where nothing is mapped; a DS preset whose marker is nowhere.
+    const std::string refused[] = {
+        ChangedPreset(cli, "practice-le.preset", "nowhere.preset",
+                      [](Preset& p) {
+                          (void)SetFieldText(p.Name, "Nowhere");
+                          p.RamStart = 0x20000000;
+                      }),
+        ChangedPreset(cli, "practice-le.preset", "nds.preset",
+                      [](Preset& p) {
+                          (void)SetFieldText(p.Name, "No DS here");
+                          p.GameSystem = SYSTEM_NDS;
+                          p.RamSize = 0x3FFFFF;
+                      }),
+    };
+    for (const std::string& preset : refused) {
+        SCOPED_TRACE(preset);
+        CliRun r = cli.run({"hook", "--preset", preset, "--pid", pid});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(ReadBytes(cli.file("Trw.cfg")), settings);
+        r = cli.run({"read", "1000", "--size", "1", "--pid", pid});
+        EXPECT_EQ(r.out, "0x03 3\n") << r.err;
+    }
+
+    const std::string full = ChangedPreset(cli, "practice-le.preset", "full.preset",
+                                           [](Preset& p) { p.FullProcess = 1; });
+    ASSERT_EQ(cli.run({"hook", "--preset", full, "--pid", pid}).status, 0);
+    const CliRun r = cli.run({"read", "1000", "--pid", pid});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "trawler-cli: cannot read 4 bytes at 0x00001000: nothing is mapped there\n");
+}
+
 // The RAM size hook prints is what a dump takes.
 TEST(Cli, HookPrintsTheDumpSize) {
     PracticeTarget target;
@@ -243,6 +344,119 @@ TEST(Cli, HookPrintsTheDumpSize) {
     const auto at = r.out.find("\"ram_size\": ");
     ASSERT_NE(at, std::string::npos) << r.out;
     EXPECT_GE(std::stoull(r.out.substr(at + 12)), 8u << 20) << r.out;
+}
+
+// hook names the byte order and the system; --json keeps the numbers and adds the names.
+TEST(Cli, HookNamesByteOrderAndSystem) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    const struct {
+        std::uint32_t system, order;
+        const char* text;
+        const char *orderName, *systemName;
+    } cases[] = {
+        {SYSTEM_GBA_WRAM, BYTEORDER_LITTLE, ", little-endian, system Gameboy Advance (WRAM)\n",
+         "little-endian", "gba-wram"},
+        {SYSTEM_N64, BYTEORDER_LITTLE_BIG_SYS,
+         ", little-endian words of a big-endian console, system Nintendo 64\n",
+         "little-endian words of a big-endian console", "n64"},
+        {SYSTEM_PS2, BYTEORDER_BIG, ", big-endian, system Playstation 2\n", "big-endian", "ps2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.systemName);
+        const std::string preset =
+            ChangedPreset(cli, "practice-le.preset", "named.preset", [&](Preset& p) {
+                p.GameSystem = c.system;
+                p.ByteOrder = c.order;
+            });
+        CliRun r = cli.run({"hook", "--preset", preset, "--pid", pid});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
+        r = cli.run({"hook", "--preset", preset, "--pid", pid, "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(
+            r.out.find("\"byte_order\": " + std::to_string(c.order) + ", \"byte_order_name\": \"" +
+                       c.orderName + "\", \"system\": " + std::to_string(c.system) +
+                       ", \"system_name\": \"" + c.systemName + "\""),
+            std::string::npos)
+            << r.out;
+    }
+}
+
+// A result becomes a kept code from the command line: export writes whole code lines, cheats add
+// keeps them after the Cheat page's checks, and a "Full Process" preset is made without the
+// window.
+TEST(Cli, AResultBecomesACode) {
+    PracticeTarget target;
+    Cli cli;
+    const std::string pid = std::to_string(target.pid());
+    const std::string gba = ChangedPreset(cli, "practice-le.preset", "gba.preset", [](Preset& p) {
+        p.GameSystem = SYSTEM_GBA_WRAM;
+        p.RamSize = 0x3FFFF;
+    });
+    ASSERT_EQ(cli.run({"hook", "--preset", gba, "--pid", pid}).status, 0);
+    ASSERT_EQ(cli.run({"search", "known value", "3", "--new", "--pid", pid}).status, 0);
+    target.send("lose");
+    ASSERT_EQ(cli.run({"search", "known value", "2", "--pid", pid}).status, 0);
+    CliRun r = cli.run({"export", "--format", "codes", cli.file("codes.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto bytes = ReadBytes(cli.file("codes.txt"));
+    const std::string codes(bytes.begin(), bytes.end());
+    EXPECT_EQ(codes, "02001000 00000002\n");
+
+    const std::string db = cli.file("game.trw");
+    // Refused, with the reason, and no database made.
+    r = cli.run({"cheats", "add", db, "Lives", "02001000 00000063"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("a new database needs --system"), std::string::npos) << r.err;
+    r = cli.run({"cheats", "add", db, "Lives", "0200100 63", "--system", "gba-wram"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("\"Lives\" was not added to " + db + ": PS2/GBA codes are 16 digits"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(db));
+
+    r = cli.run({"cheats", "add", db, "Lives", "02001000 00000063", "--system", "gba-wram"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "added \"Lives\" (1 code line, Gameboy Advance WRAM (0200)) to " + db + "\n");
+    const auto saved = ReadBytes(db);
+    r = cli.run({"cheats", "add", db, "lives", "02001000 00000001"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("already holds a code named \"lives\""), std::string::npos) << r.err;
+    r = cli.run({"cheats", "add", db, "Coins", "12001002 000003E7", "--system", "n64"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("holds Gameboy Advance (WRAM) codes, not Nintendo 64"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadBytes(db), saved);
+    // Two lines, one an argument.
+    r = cli.run({"cheats", "add", db, "Coins", "12001002 000003E7", "02001000 00000009"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(cli.run({"cheats", db, "--list"}).out, "[ ] Lives\n[ ] Coins\n");
+    r = cli.run({"cheats", db, "--enable", "Lives", "--pid", pid});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(target.value("lives"), 0x63u);
+
+    r = cli.run(
+        {"presets", "make", "Practice whole", "--exe", "trawler-practice", "--full-process"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("the whole process, system PC"), std::string::npos) << r.out;
+    EXPECT_NE(cli.run({"presets"}).out.find("\nPractice whole\n"), std::string::npos);
+    r = cli.run({"hook", "--preset", "practice whole", "--pid", pid});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("RAM: the whole process"), std::string::npos) << r.out;
+    // Edited from another preset; a name in use, or a RAM window of no size, is refused.
+    r = cli.run({"presets", "make", "Practice GBA", "--exe", "trawler-practice", "--from", gba});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("RAM of 0x40000 bytes, system Gameboy Advance (WRAM)"), std::string::npos)
+        << r.out;
+    const auto settings = ReadBytes(cli.file("Trw.cfg"));
+    EXPECT_EQ(cli.run({"presets", "make", "PRACTICE GBA", "--exe", "x", "--full-process"}).status,
+              1);
+    r = cli.run({"presets", "make", "Nothing", "--exe", "x", "--from", gba, "--ram-size", "0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("its RAM Size is 0"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(cli.file("Trw.cfg")), settings);
 }
 
 TEST(Cli, FreezeHoldsWhileTheGameChangesTheValue) {
@@ -395,7 +609,7 @@ TEST(Cli, ManPageMatchesTheHelp) {
     };
     std::set<std::string> commands, helped;
     options(usage, helped);
-    const std::regex line("\n  ([a-z]+(?: (?:import|export|find|check|preset|code)\\b)?)");
+    const std::regex line("\n  ([a-z]+(?: (?:import|export|add|make|find|check|preset|code)\\b)?)");
     for (std::sregex_iterator i(usage.begin(), usage.end(), line), end; i != end; ++i) {
         commands.insert((*i)[1]);
         options(cli.run({(*i)[1].str().substr(0, (*i)[1].str().find(' ')), "--help"}).out, helped);
@@ -449,7 +663,7 @@ TEST(Cli, CompletionOffersTheOptionsOfTheHelp) {
     };
     std::map<std::string, std::set<std::string>> offered;
     const std::regex line(
-        "\n  ([a-z]+)( (?:import|export|find|check|preset|code)\\b)?( [A-Z_]+)?");
+        "\n  ([a-z]+)( (?:import|export|add|make|find|check|preset|code)\\b)?( [A-Z_]+)?");
     for (std::sregex_iterator i(usage.begin(), usage.end(), line), end; i != end; ++i) {
         // "cheats DBFILE" completes its own options once a database is named.
         const std::string words =

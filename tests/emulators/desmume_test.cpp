@@ -226,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, Desmume, ::testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
-// A build the location was not taken from is refused at hook, with the reason: here the GTK
-// program's preset on the command-line program, whose build differs.
+// A program the location was not taken from is refused at hook, with the reason and the preset
+// that fits it: here the GTK program's preset on the command-line program.
 struct DesmumeWrongBuild : Desmume {};
 
 TEST_P(DesmumeWrongBuild, IsRefusedAtHook) {
@@ -238,11 +238,12 @@ TEST_P(DesmumeWrongBuild, IsRefusedAtHook) {
     session.HookedProcess = {0, 0, static_cast<std::uint32_t>(emulator.pid()), 0};
     EXPECT_EQ(session.InitHook(), 2);
     EXPECT_EQ(dialogs.lastText(),
-              "This preset fits DeSmuME 0.9.11 (desmume) as packaged by Debian 12; the running "
-              "desmume is another build (desmume-cli has build id "
-              "e50b3d424080405959f653f5b7cbc891faf8d5b0, not "
-              "70304f68f4326b301a3f0fd4db1cb8980d4d6e2d), so its RAM is not where the preset "
-              "looks. Find it with \"Find pointer paths\" instead. (InitHook)");
+              "This preset is for desmume (DeSmuME 0.9.11 (desmume) as packaged by Debian 12); "
+              "process " +
+                  std::to_string(emulator.pid()) +
+                  " runs desmume-cli, another program, so its RAM is not where the preset looks. "
+                  "Hook it with the built-in preset \"DeSmuME 0.9.11 CLI Debian 12 (NDS RAM)\" "
+                  "instead. (InitHook)");
     EXPECT_EQ(session.HookedProcess.hProcess, 0u);
 }
 

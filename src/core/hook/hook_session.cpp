@@ -17,27 +17,33 @@ int HookSession::InitHook() {
         return 1;
     }
     const int pid = static_cast<int>(HookedProcess.dwProcessId);
-    const int access = memory_.checkAccess(pid);
-    if (access == EPERM || access == EACCES) {
+    int access = memory_.checkAccess(pid);
+    // A process that ends while it is checked refuses everything: it is gone, and the front end
+    // says so once, rather than a privilege or a preset problem.
+    const auto ended = [&] { return !memory_.isRunning(pid); };
+    if ((access == EPERM || access == EACCES) && !ended()) {
         dialogs_.error("Cannot get required privilege");
         events_.hookRefused(pid);
         return 1;
     }
+    std::string why;
     if (access == 0 && CurrPresetExt && CurrPresetExt->used() && StillExtended(CurrPreset)) {
-        if (const std::string why = CheckPresetFits(memory_, pid, *CurrPresetExt); !why.empty()) {
-            dialogs_.error(why);
-            ResetHook();
-            return 2;
+        why = CheckPresetFits(memory_, pid, *CurrPresetExt, CurrPreset.GameSystem);
+    }
+    if (access == 0 && why.empty()) {
+        if (why = CheckRamReachable(memory_, pid, CurrPreset, CurrPresetExt); !why.empty()) {
+            why = "The preset " + std::string(FieldText(CurrPreset.Name)) + " cannot hook: " + why +
+                  ". (InitHook)";
         }
     }
-    if (access == 0) {
-        if (const std::string why = CheckRamReachable(memory_, pid, CurrPreset, CurrPresetExt);
-            !why.empty()) {
-            dialogs_.error("The preset " + std::string(FieldText(CurrPreset.Name)) +
-                           " cannot hook: " + why + ". (InitHook)");
-            ResetHook();
-            return 2;
-        }
+    if (!why.empty() && ended()) {
+        why.clear();
+        access = ESRCH;
+    }
+    if (!why.empty()) {
+        dialogs_.error(why);
+        ResetHook();
+        return 2;
     }
     HookedProcess.hProcess = access == 0 ? HookedProcess.dwProcessId : 0;
     std::string name = access == 0 ? memory_.moduleName(pid) : std::string();

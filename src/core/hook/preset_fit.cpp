@@ -1,10 +1,13 @@
 #include "core/hook/preset_fit.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "core/base/values.h"
 #include "core/hook/modules.h"
 #include "core/settings/defaults.h"
+#include "core/settings/systems.h"
 
 namespace {
 
@@ -100,20 +103,109 @@ std::optional<std::string> ModuleBuildId(ProcessMemory& memory, int pid,
     return std::nullopt;
 }
 
-std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext) {
+namespace {
+
+bool EveryModuleMapped(const BuildFit& fit, const std::vector<MemoryRegion>& regions,
+                       const std::string& exe) {
+    for (const BuildRequirement& need : fit.Requires) {
+        if (!ModuleBase(regions, need.Module, exe)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The built-in preset made for what the process runs (its program and the modules it has
+// loaded), of gameSystem, else of a console its codes run on alike (the other RAM of a Gameboy
+// Advance), else with anyConsole of any; empty when none is.
+std::string FittingPreset(const std::vector<MemoryRegion>& regions, const std::string& exe,
+                          const std::string& running, std::uint32_t gameSystem,
+                          bool anyConsole = false) {
+    std::string any;
+    const std::vector<BuildFit>& fits = BuiltinBuildFits();
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+        if (StringCompareCI(fits[i].ProcessName, running) != 0 ||
+            !EveryModuleMapped(fits[i], regions, exe)) {
+            continue;
+        }
+        const FitPreset preset = BuiltinPresetOfFit(i);
+        if (preset.GameSystem == gameSystem) {
+            return std::string(preset.Name);
+        }
+        const SystemInfo* theirs = FindSystemInfo(preset.GameSystem);
+        const SystemInfo* ours = FindSystemInfo(gameSystem);
+        if (any.empty() && (anyConsole || (theirs != nullptr && ours != nullptr &&
+                                           theirs->Engine == ours->Engine))) {
+            any = preset.Name;
+        }
+    }
+    return any;
+}
+
+std::string Suggest(const std::string& preset) {
+    return preset.empty() ? "Find it with \"Find pointer paths\" instead."
+                          : "Hook it with the built-in preset \"" + preset + "\" instead.";
+}
+
+bool IsLibretroCore(std::string_view file) {
+    constexpr std::string_view kCore = "_libretro.so";
+    return file.size() > kCore.size() && file.substr(file.size() - kCore.size()) == kCore;
+}
+
+// The libretro cores the process has loaded, by file name.
+std::vector<std::string> LoadedCores(const std::vector<MemoryRegion>& regions) {
+    std::vector<std::string> cores;
+    for (const MemoryRegion& r : regions) {
+        const std::string file(ModuleFileName(r.Name));
+        if (IsLibretroCore(file) && std::find(cores.begin(), cores.end(), file) == cores.end()) {
+            cores.push_back(file);
+        }
+    }
+    return cores;
+}
+
+}  // namespace
+
+std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext,
+                            std::uint32_t gameSystem) {
     for (const BuildFit& fit : BuiltinBuildFits()) {
         if (!(fit.Location == ext)) {
             continue;
         }
         const auto regions = memory.regions(pid);
-        if (!regions) {
-            return {};  // a process that is gone fails its accesses anyway
-        }
         const std::string exe = memory.exePath(pid);
+        if (!regions || exe.empty() || !memory.isRunning(pid)) {
+            return {};  // a process that is gone fails its accesses, and the hook says it ended
+        }
+        const std::string running = memory.moduleName(pid);
+        const std::string pidText = std::to_string(pid);
+        if (!running.empty() && StringCompareCI(running, fit.ProcessName) != 0) {
+            return std::string("This preset is for ") + fit.ProcessName + " (" + fit.Fits +
+                   "); process " + pidText + " runs " + running +
+                   ", another program, so its RAM is not where the preset looks. " +
+                   Suggest(FittingPreset(*regions, exe, running, gameSystem)) + " (InitHook)";
+        }
         for (const BuildRequirement& need : fit.Requires) {
             const std::string module =
                 *need.Module ? std::string(need.Module) : std::string(ModuleFileName(exe));
             if (!ModuleBase(*regions, need.Module, exe)) {
+                const std::vector<std::string> cores = LoadedCores(*regions);
+                if (IsLibretroCore(module) && !cores.empty()) {
+                    // Another core runs: waiting for the game would change nothing.
+                    std::string names;
+                    for (const std::string& core : cores) {
+                        names += (names.empty() ? "" : ", ") + core;
+                    }
+                    // The core decides the console, whatever this preset's.
+                    const std::string other =
+                        FittingPreset(*regions, exe, running, gameSystem, true);
+                    return "Process " + pidText + " (" + running + ") has loaded the core " +
+                           names + ", not " + module + " that this preset needs. Load that core, " +
+                           (other.empty() ? "or find the RAM with \"Find pointer paths\"."
+                                          : "or hook with the built-in preset \"" + other +
+                                                "\", made for the core it runs.") +
+                           " (InitHook)";
+                }
                 // Just started: the loader has not mapped it yet.
                 return "The " + std::string(fit.ProcessName) + " process has not loaded " + module +
                        " yet, which this preset needs to find the RAM. Hook it again "

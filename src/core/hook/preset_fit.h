@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,5 +18,8 @@ std::optional<std::string> ModuleBuildId(ProcessMemory& memory, int pid,
                                          std::string_view module, std::string_view exePath);
 
 // Empty when ext is no build-bound built-in location or every module it depends on is the build
-// it was made for; else a message saying which build the preset fits and what differs.
-std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext);
+// it was made for, or the process has ended; else a message saying which program and build the
+// preset fits, what differs and, for another program or another libretro core, the built-in
+// preset (of gameSystem when one is) that fits what runs.
+std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext,
+                            std::uint32_t gameSystem = 0);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -228,6 +229,45 @@ ProcessLife ProcessLifeOf(int pid) {
     return state == 'Z' || state == 'X' ? ProcessLife::Ended : ProcessLife::Running;
 }
 
+std::optional<std::uint64_t> StatStartTime(const std::string& stat) {
+    // Fields from the state on (the third) are plain numbers and letters; the start is the 22nd.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+    std::size_t at = close + 1;
+    for (int field = 3; field < 22; ++field) {
+        at = stat.find(' ', at + 1);
+        if (at == std::string::npos) {
+            return std::nullopt;
+        }
+    }
+    std::uint64_t value = 0;
+    const char* first = stat.data() + at + 1;
+    const char* last = stat.data() + stat.size();
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end == first || (end != last && *end != ' ')) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::uint64_t> ProcessStartTime(int pid) {
+    if (ProcessLifeOf(pid) != ProcessLife::Running) {
+        return std::nullopt;
+    }
+    return StatStartTime(ReadWholeFile("/proc/" + std::to_string(pid) + "/stat"));
+}
+
+std::string ProcessCommandLine(int pid) {
+    std::string text = ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline");
+    while (!text.empty() && text.back() == '\0') {
+        text.pop_back();
+    }
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+}
+
 std::string LinuxProcessMemory::exePath(int pid) {
     return ExePath(pid);
 }
@@ -280,7 +320,8 @@ int LinuxProcessMemory::checkAccess(int pid) {
             return r.ok(1) ? 0 : (r.Error ? r.Error : EIO);
         }
     }
-    return EACCES;
+    // A process that ends while it is looked at lists no memory at all: it is gone, not refusing.
+    return ProcessLifeOf(pid) != ProcessLife::Running ? ESRCH : EACCES;
 }
 
 IoResult LinuxProcessMemory::read(int pid, std::uint64_t address, void* buffer, std::size_t size) {

@@ -6,6 +6,11 @@
 // its parent (a zombie: its memory is gone), or none at all.
 enum class ProcessLife { Running, Ended, Absent };
 ProcessLife ProcessLifeOf(int pid);
+// When the process started, in clock ticks since boot (field 22 of /proc/PID/stat): with the id,
+// what tells the process from a later one that got the same id. nullopt when it is not running.
+std::optional<std::uint64_t> ProcessStartTime(int pid);
+// The command line, its arguments separated by spaces; empty when it cannot be read.
+std::string ProcessCommandLine(int pid);
 
 // ProcessMemory over /proc, process_vm_readv/process_vm_writev and /proc/PID/mem.
 class LinuxProcessMemory : public ProcessMemory {
@@ -26,6 +31,8 @@ class LinuxProcessMemory : public ProcessMemory {
 
 // The state letter of a /proc/PID/stat text ('R', 'S', 'Z', ...), 0 when it has none.
 char StatState(const std::string& stat);
+// The start time field of a /proc/PID/stat text, nullopt when it has none.
+std::optional<std::uint64_t> StatStartTime(const std::string& stat);
 
 // The parts of /proc reading that tests check without a process.
 std::optional<MemoryRegion> ParseMapsLine(const std::string& line);

@@ -37,8 +37,7 @@ std::string Codes(std::uint64_t address, std::uint64_t v, std::uint32_t size,
     const std::uint32_t off = a & 0xFFFFFF;
     std::vector<std::string> lines;
     const SystemInfo* info = FindSystemInfo(system);
-    // Gameboy results export as their addresses alone.
-    if (info == nullptr || info->CodeAddressBits == 64) {
+    if (info == nullptr) {
         return AddressText(address);
     }
     switch (info->Notation) {

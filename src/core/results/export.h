@@ -11,7 +11,8 @@
 constexpr std::uint32_t IDM_EXPORT_CODES_ALL = 521;
 
 // The address bits a code line of the game system holds: 24 for Nintendo 64 and Playstation,
-// 28 for Playstation 2, 32 for PC, 64 for the systems whose "codes" are the address alone.
+// 28 for Playstation 2, Gameboy Advance and DS, 32 for PC; 64 (the address alone, all its digits)
+// for a system no console has.
 unsigned CodeAddressBits(std::uint32_t gameSystem);
 
 // Whether code lines for the game system can carry the address: above the field there may be

@@ -231,6 +231,15 @@ const std::vector<BuildFit>& BuiltinBuildFits() {
     return fits;
 }
 
+FitPreset BuiltinPresetOfFit(std::size_t fit) {
+    for (const BuiltinExtPreset& row : kBuiltinExtPresets) {
+        if (row.fit == fit) {
+            return {row.record.name, row.record.system};
+        }
+    }
+    return {};
+}
+
 void FillDefaultExts(std::array<PresetExt, MAX_PRESETS>& exts) {
     exts.fill({});
     for (std::size_t i = 0; i < kBuiltinExtPresets.size(); ++i) {

@@ -36,6 +36,13 @@ struct BuildFit {
 };
 const std::vector<BuildFit>& BuiltinBuildFits();
 
+// The built-in preset of BuiltinBuildFits()[fit]: its name and game system.
+struct FitPreset {
+    std::string_view Name;
+    std::uint32_t GameSystem;
+};
+FitPreset BuiltinPresetOfFit(std::size_t fit);
+
 // The font the lists and edit boxes use: the "Terminal" face, width 10.
 LogFontA DefaultFontInfo();
 

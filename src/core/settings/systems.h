@@ -44,11 +44,11 @@ inline constexpr std::array<SystemInfo, 7> kSystems{{
     {SYSTEM_PS2, "ps2", "Playstation 2", "Playstation 2", 0x1FFFFFF, 0, 0, 0, 0x1FFFFFF,
      CodeNotation::Ps2, 28, CodeEngine::Ps2},
     {SYSTEM_GBA_WRAM, "gba-wram", "Gameboy Advance (WRAM)", "Gameboy Advance WRAM (0200)", 0x3FFFF,
-     0x02000000, 0x02000000, 0, 0x3FFFF, CodeNotation::Ps2, 64, CodeEngine::Gba},
+     0x02000000, 0x02000000, 0, 0x3FFFF, CodeNotation::Ps2, 28, CodeEngine::Gba},
     {SYSTEM_GBA_IRAM, "gba-iram", "Gameboy Advance (IRAM)", "Gameboy Advance IRAM (0300)", 0x7FFF,
-     0x03000000, 0x03000000, 0, 0x7FFF, CodeNotation::Ps2, 64, CodeEngine::Gba},
+     0x03000000, 0x03000000, 0, 0x7FFF, CodeNotation::Ps2, 28, CodeEngine::Gba},
     {SYSTEM_NDS, "nds", "Gameboy DS", "Gameboy DS", 0x3FFFFF, 0x02000000, 0x02000000, 0, 0x3FFFFF,
-     CodeNotation::Ps2, 64, CodeEngine::Nds},
+     CodeNotation::Ps2, 28, CodeEngine::Nds},
 }};
 
 // The console of a GameSystem value, or nullptr for a value no console has.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/settings/defaults.h"
@@ -163,6 +164,104 @@ TEST(PresetFit, EveryBuiltinLocationChecksEachModuleItNeeds) {
             }
         }
     }
+}
+
+// A built-in preset on another program, or on RetroArch running another core, says what runs
+// and names the built-in preset made for it, if any.
+TEST(PresetFit, AnotherProgramOrCoreNamesThePresetThatFits) {
+    const std::vector<BuildFit>& fits = BuiltinBuildFits();
+    auto fitOf = [&](std::string_view preset) {
+        for (std::size_t i = 0; i < fits.size(); ++i) {
+            if (BuiltinPresetOfFit(i).Name == preset) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << preset;
+        return std::size_t{0};
+    };
+    struct Case {
+        const char* preset;    // the built-in preset hooked
+        const char* runs;      // the built-in preset whose program and modules run
+        std::uint32_t system;  // the hooked preset's
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"mGBA 0.10.1 Debian 12 (WRAM/0200)",
+         "mGBA 0.10.1 Qt Debian 12 (IRAM/0300)",
+         SYSTEM_GBA_WRAM,
+         {"This preset is for mgba (mGBA 0.10.1 (mgba-sdl) as packaged by Debian 12); process 42 "
+          "runs mgba-qt, another program, so its RAM is not where the preset looks. Hook it with "
+          "the built-in preset \"mGBA 0.10.1 Qt Debian 12 (WRAM/0200)\" instead. (InitHook)"}},
+        {"mGBA 0.10.1 Debian 12 (IRAM/0300)",
+         "mGBA 0.10.1 Qt Debian 12 (WRAM/0200)",
+         SYSTEM_GBA_IRAM,
+         {"\"mGBA 0.10.1 Qt Debian 12 (IRAM/0300)\""}},
+        // Mednafen has built-in presets, none for this console.
+        {"PCSX-R 1.9.94 Debian 12 (RAM)",
+         "Mednafen 1.29 Debian 12 GBA (WRAM/0200)",
+         SYSTEM_PSX,
+         {"process 42 runs mednafen, another program",
+          "Find it with \"Find pointer paths\" instead."}},
+        {"RetroArch + mGBA core Debian 12 (WRAM/0200)",
+         "RetroArch + DeSmuME core Debian 12 (NDS RAM)",
+         SYSTEM_GBA_WRAM,
+         {"Process 42 (retroarch) has loaded the core desmume_libretro.so, not mgba_libretro.so "
+          "that this preset needs. Load that core, or hook with the built-in preset \"RetroArch + "
+          "DeSmuME core Debian 12 (NDS RAM)\", made for the core it runs. (InitHook)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        const BuildFit& hooked = fits[fitOf(c.preset)];
+        const BuildFit& running = fits[fitOf(c.runs)];
+        FakeHook h;
+        auto& p = h.memory.Processes.at(FakeHook::kPid);
+        p.Name = running.ProcessName;
+        p.Path = std::string("/usr/games/") + running.ProcessName;
+        std::uint64_t base = 0x7f0000000000;
+        for (const BuildRequirement& need : running.Requires) {
+            MapElf(h.memory, FakeHook::kPid, base,
+                   *need.Module ? "/usr/lib/x86_64-linux-gnu/" + std::string(need.Module) : p.Path,
+                   need.BuildId);
+            base += 0x100000;
+        }
+        const std::string said =
+            CheckPresetFits(h.memory, FakeHook::kPid, hooked.Location, c.system);
+        for (const std::string& part : c.said) {
+            EXPECT_NE(said.find(part), std::string::npos) << said;
+        }
+        EXPECT_EQ(said.find("another build"), std::string::npos) << said;
+    }
+}
+
+// A process that ends while it is hooked is gone: no privilege or preset message, and the
+// front end says it has ended.
+TEST(PresetFit, AProcessThatEndsWhileCheckedIsGoneNotRefused) {
+    struct EndsWhenChecked : FakeProcessMemory {
+        int answer = 0;
+        int checkAccess(int pid) override {
+            Processes.at(pid).Alive = false;
+            return answer;
+        }
+    };
+    for (const int answer : {EACCES, EPERM}) {
+        SCOPED_TRACE(answer);
+        MgbaBuild emu;
+        EndsWhenChecked memory;
+        memory.Processes = emu.memory.Processes;
+        memory.answer = answer;
+        HookSession session(memory, emu.dialogs, emu.events, emu.CurrPreset);
+        session.CurrPresetExt = &emu.ext;
+        session.HookedProcess = {0, 0, FakeHook::kPid, 0};
+        EXPECT_EQ(session.InitHook(), 0);
+        EXPECT_EQ(session.HookedProcess.hProcess, 0u);
+        EXPECT_TRUE(emu.dialogs.shown.empty()) << emu.dialogs.lastText();
+        EXPECT_TRUE(emu.events.Refused.empty());
+        EXPECT_EQ(session.VerifyHook(), 0);
+    }
+    // Gone before the modules are looked at: nothing to say here, not "has not loaded  yet".
+    MgbaBuild emu;
+    emu.memory.Processes.at(FakeHook::kPid).Alive = false;
+    EXPECT_EQ(CheckPresetFits(emu.memory, FakeHook::kPid, emu.ext), "");
 }
 
 }  // namespace

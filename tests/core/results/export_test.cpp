@@ -49,14 +49,21 @@ TEST(ExportEntry, FormatsOfEveryKind) {
         // 28 address bits under the type: 80123456 would lose its 8, so no line at all.
         {{0x1122334455667788}, 0, IDM_EXPORT_CODES_ALL, 8, SYSTEM_PS2, ""},
         {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_PC, "280123456 12345678"},
-        {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_GBA_WRAM, "80123456"},
-        {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_NDS, "80123456"},
+        // Gameboy lines have 28 address bits too: no console address of theirs is this.
+        {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_GBA_WRAM, ""},
+        {{0x12345678}, 0, IDM_EXPORT_CODES_ALL, 4, SYSTEM_NDS, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ExportEntry(Row(0x80123456, c.values), c.column, c.kind, c.size, c.system),
                   c.text)
             << c.text;
     }
+    // A DS result's code lines: the one-digit type of its width, then the address.
+    EXPECT_EQ(
+        ExportEntry(Row(0x023FFFF0, {0x1122334455667788}), 0, IDM_EXPORT_CODES_ALL, 8, SYSTEM_NDS),
+        "223FFFF0 55667788\n223FFFF4 11223344");
+    EXPECT_EQ(ExportEntry(Row(0x02001000, {0x63}), 0, IDM_EXPORT_CODES_ALL, 1, SYSTEM_NDS),
+              "02001000 00000063");
 }
 
 // A code exported from a result, pasted into the cheat tab and applied, writes the result's value
@@ -70,6 +77,8 @@ TEST(ExportEntry, CodesActAsTheResultTheyCameFrom) {
         {SYSTEM_PSX, BYTEORDER_LITTLE, 0x80000000},
         {SYSTEM_PS2, BYTEORDER_LITTLE, 0},
         {SYSTEM_PC, BYTEORDER_LITTLE, 0x10000000},
+        {SYSTEM_GBA_WRAM, BYTEORDER_LITTLE, 0x02000000},
+        {SYSTEM_GBA_IRAM, BYTEORDER_LITTLE, 0x03000000},
     };
     const std::uint64_t value = 0x1122334455667788;
     for (const System& s : systems) {
@@ -180,17 +189,14 @@ TEST(ExportResults, WideAddressesKeepEveryDigitAndCodeLinesRefuseThem) {
     const std::string all = c.dir.file("all.txt");
     EXPECT_EQ(ExportResults(c.dialogs, list, -1, IDM_EXPORT_HEX_ALL, SYSTEM_PC, all), 3u);
     EXPECT_EQ(text(all), "7FFF00000002 0403 0302\n7FFF0000000A 0C0B 0B0A\n1234567A 1413 1312\n");
-    const std::string addresses = c.dir.file("addresses.txt");
-    EXPECT_EQ(ExportResults(c.dialogs, list, 0, IDM_EXPORT_CODES_ALL, SYSTEM_GBA_WRAM, addresses),
-              3u);
-    EXPECT_EQ(text(addresses), "7FFF00000002\n7FFF0000000A\n1234567A\n");
     EXPECT_TRUE(c.dialogs.shown.empty());
 
     // A code line's address field is refused whole, never cut, and an older file stays.
     const std::string codes = c.dir.file("codes.txt");
     WriteBytes(codes, {'o', 'l', 'd'});
     const std::pair<std::uint32_t, int> systems[] = {
-        {SYSTEM_PC, 32}, {SYSTEM_N64, 24}, {SYSTEM_PSX, 24}, {SYSTEM_PS2, 28}};
+        {SYSTEM_PC, 32},       {SYSTEM_N64, 24},      {SYSTEM_PSX, 24}, {SYSTEM_PS2, 28},
+        {SYSTEM_GBA_WRAM, 28}, {SYSTEM_GBA_IRAM, 28}, {SYSTEM_NDS, 28}};
     for (const auto& [system, bits] : systems) {
         c.dialogs.shown.clear();
         EXPECT_EQ(ExportResults(c.dialogs, list, 0, IDM_EXPORT_CODES_ALL, system, codes), 0u);
@@ -206,12 +212,18 @@ TEST(ExportResults, WideAddressesKeepEveryDigitAndCodeLinesRefuseThem) {
         bool fits;
     };
     const Fit fits[] = {
-        {0x80123456, SYSTEM_N64, 4, true},          {0x00123456, SYSTEM_N64, 4, true},
-        {0x81123456, SYSTEM_N64, 4, false},         {0x30012345, SYSTEM_PSX, 1, true},
-        {0x80012345, SYSTEM_PSX, 2, true},          {0x30012345, SYSTEM_PSX, 2, false},
-        {0x01FFFFFC, SYSTEM_PS2, 4, true},          {0x10000000, SYSTEM_PS2, 4, false},
-        {0xFFFFFFFF, SYSTEM_PC, 1, true},           {0x100000000, SYSTEM_PC, 1, false},
-        {0x7FFF00000000, SYSTEM_GBA_WRAM, 4, true},
+        {0x80123456, SYSTEM_N64, 4, true},
+        {0x00123456, SYSTEM_N64, 4, true},
+        {0x81123456, SYSTEM_N64, 4, false},
+        {0x30012345, SYSTEM_PSX, 1, true},
+        {0x80012345, SYSTEM_PSX, 2, true},
+        {0x30012345, SYSTEM_PSX, 2, false},
+        {0x01FFFFFC, SYSTEM_PS2, 4, true},
+        {0x10000000, SYSTEM_PS2, 4, false},
+        {0xFFFFFFFF, SYSTEM_PC, 1, true},
+        {0x100000000, SYSTEM_PC, 1, false},
+        {0x7FFF00000000, SYSTEM_GBA_WRAM, 4, false},
+        {0x0203FFFF, SYSTEM_GBA_WRAM, 1, true},
     };
     for (const Fit& f : fits) {
         EXPECT_EQ(CodeAddressFits(f.address, f.system, f.size), f.fits) << std::hex << f.address;
@@ -241,7 +253,10 @@ TEST(ExportResults, TheLastByteOfAGbaWindowKeepsItsPrefix) {
               0x40000u);
     const auto bytes = ReadBytes(codes);
     const std::string text(bytes.begin(), bytes.end());
-    EXPECT_EQ(text.substr(text.size() - 9), "0203FFFF\n");
+    // A byte's code line: type 0, the address, the value.
+    ASSERT_GE(text.size(), 18u);
+    EXPECT_EQ(text.substr(text.size() - 18, 15), "0203FFFF 000000")
+        << text.substr(text.size() - 18);
 }
 
 }  // namespace
