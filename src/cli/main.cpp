@@ -8,6 +8,8 @@
 #include "cli/cli_help.h"
 #include "cli/commands.h"
 #include "cli/session.h"
+#include "core/base/fixed_text.h"
+#include "core/chain/step_trash.h"
 #include "core/cheats/cheat_db.h"
 
 namespace {
@@ -114,6 +116,11 @@ int main(int argc, char** argv) {
         Session s;
         s.pidArg = static_cast<int>(pid);
         const int status = c.run(s, args);
+        // Files the command (or one before it, or a crash) set aside are deleted by a child
+        // that outlives this process, so no command waits for a large delete.
+        if (const std::string folder(FieldText(s.settings->DumpFolder)); !folder.empty()) {
+            EmptyTrashInBackground(folder, TrashEmptier::Process);
+        }
         // Whatever the command made of it, a failure the core reported is a failure.
         return status == kOk && s.dialogs.Shown > 0 ? kFailed : status;
     }

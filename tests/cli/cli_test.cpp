@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -20,11 +22,13 @@
 
 #include "cli/cli_runner.h"
 #include "core/chain/search_chain.h"
+#include "core/chain/step_trash.h"
 #include "core/cheats/cheat_db.h"
 #include "core/cheats/code_text.h"
 #include "core/hook/dump.h"
 #include "core/hook/modules.h"
 #include "core/platform/linux_process_memory.h"
+#include "core/search/search_file.h"
 #include "core/search/search_params.h"
 #include "core/settings/preset_store.h"
 #include "support/hook_fixture.h"
@@ -596,6 +600,20 @@ TEST(Cli, SearchTypesHelpAndNewChains) {
     r = cli.run({"search", "known value", "3", "--new", "--pid", pid});
     EXPECT_EQ(r.out, "step 1: 1 results\n") << r.err;
     EXPECT_EQ(r.err, "trawler-cli: a new chain replaces the 4 steps of the old one\n");
+    // The old steps' files left their names with the command; a child it left behind deletes
+    // them, while the new chain is used.
+    const std::string folder = cli.file("Searches") + "/";
+    for (unsigned k = 2; k <= 4; ++k) {
+        EXPECT_FALSE(std::filesystem::exists(SearchFileName(folder, k))) << k;
+        EXPECT_FALSE(std::filesystem::exists(DumpFileName(folder, k))) << k;
+    }
+    EXPECT_EQ(cli.run({"results", "--json"}).status, 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (TrashHasFiles(folder) && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(TrashHasFiles(folder));
+    EXPECT_EQ(cli.run({"search", "known value", "3", "--pid", pid}).out, "step 2: 1 results\n");
 }
 
 // The manual page names every command and option --help does, and no other option.

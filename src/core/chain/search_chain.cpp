@@ -22,6 +22,7 @@
 #include "core/chain/folder_lock.h"
 #include "core/chain/step_files.h"
 #include "core/hook/dump_write.h"
+#include "core/results/rank_file.h"
 #include "core/search/search_file.h"
 
 namespace {
@@ -617,6 +618,7 @@ bool SearchChain::CommitStep(const std::string& partDump, const std::string& par
     }
     record.Pending = 0;
     (void)WriteChainFile(path, record);
+    (void)SaveRankFile(search, RamInfo_.Results);  // else counted at the first results page
     RamInfo_.New = header;
     chainProblem_.clear();
     if (number == 1) {
@@ -774,10 +776,8 @@ int SearchChain::CmdUndoSearch() {
     if (n <= 1) {
         return 0;
     }
-    DumpInfo older{};
-    std::vector<std::uint8_t> olderBits;
-    if (n > 2 &&
-        !LoadSearchFile(session_.dialogs(), SearchFileName(folder, n - 2), older, olderBits)) {
+    std::uint64_t olderCount = 0;
+    if (n > 2 && !SearchFileCount(session_.dialogs(), SearchFileName(folder, n - 2), olderCount)) {
         return 0;
     }
     ChainRecord record{n - 2, static_cast<int>(n - 2), stepSizes_, 0, comparedWith_};
@@ -788,7 +788,7 @@ int SearchChain::CmdUndoSearch() {
     if (!CommitChain(std::move(record), "Undo Search")) {
         return 0;
     }
-    counter_ = n > 2 ? StepCounter(older, olderBits) : 0;
+    counter_ = olderCount;
     FreeRamInfo(RamInfo_);
     return 1;
 }
@@ -837,11 +837,9 @@ bool SearchChain::RestoreChain() {
     comparedWith_ = std::move(record.Compared);
     followLatest_ = selected_ > 0 && selected_ == static_cast<int>(steps_);
     // The counter shows the last step's count, as it did when that step ended.
-    DumpInfo last{};
-    std::vector<std::uint8_t> bits;
-    if (steps_ > 0 &&
-        LoadSearchFile(session_.dialogs(), SearchFileName(folder, steps_), last, bits)) {
-        counter_ = StepCounter(last, bits);
+    if (std::uint64_t count = 0;
+        steps_ > 0 && SearchFileCount(session_.dialogs(), SearchFileName(folder, steps_), count)) {
+        counter_ = count;
     }
     return true;
 }

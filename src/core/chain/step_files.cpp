@@ -12,6 +12,8 @@
 
 #include "core/base/fileio.h"
 #include "core/base/leftover_temps.h"
+#include "core/chain/step_trash.h"
+#include "core/results/rank_file.h"
 #include "core/search/search_file.h"
 
 namespace {
@@ -30,13 +32,14 @@ bool FinishStagedStep(const std::string& folder, unsigned step, std::string& pro
     const std::string files[] = {DumpFileName(folder, step), MapFileName(folder, step),
                                  SearchFileName(folder, step)};
     for (const std::string& file : files) {
-        // What the name held belongs to no committed step now. Removing it first keeps the
+        // What the name held belongs to no committed step now. Moving it aside first keeps the
         // rename from replacing a file, which makes the filesystem flush the staged one (ext4
         // does, against zero-length files after a crash): a second and more on a large dump.
-        if (::access(StagedName(file).c_str(), F_OK) == 0 && ::unlink(file.c_str()) != 0 &&
-            errno != ENOENT) {
-            problem = "Unable to put " + file + " in place: " + SystemError(errno);
-            return false;
+        if (::access(StagedName(file).c_str(), F_OK) == 0) {
+            if (const int error = MoveToTrash(folder, file); error != 0 && error != ENOENT) {
+                problem = "Unable to put " + file + " in place: " + SystemError(error);
+                return false;
+            }
         }
         if (::rename(StagedName(file).c_str(), file.c_str()) != 0 && errno != ENOENT) {
             problem = "Unable to put " + file + " in place: " + SystemError(errno);
@@ -94,20 +97,23 @@ bool FolderHasStepFiles(const std::string& folder) {
 }
 
 void RemoveStepFiles(const std::string& folder, unsigned step) {
+    const std::string search = SearchFileName(folder, step);
     for (const std::string& file :
-         {SearchFileName(folder, step), DumpFileName(folder, step), MapFileName(folder, step)}) {
-        ::unlink(StagedName(file).c_str());
-        ::unlink(file.c_str());  // a folder of that name stays
+         {search, DumpFileName(folder, step), MapFileName(folder, step)}) {
+        (void)MoveToTrash(folder, StagedName(file));
+        (void)MoveToTrash(folder, file);  // a folder of that name stays
     }
+    (void)MoveToTrash(folder, RankFileName(search));
 }
 
 void RemoveStepsFrom(const std::string& folder, unsigned first) {
     for (unsigned k = first; k <= kMaxChainSteps; ++k) {
-        const std::string files[] = {SearchFileName(folder, k), DumpFileName(folder, k),
-                                     MapFileName(folder, k)};
+        const std::string search = SearchFileName(folder, k);
+        const std::string files[] = {search, DumpFileName(folder, k), MapFileName(folder, k),
+                                     RankFileName(search)};
         bool any = false;
         for (const std::string& file : files) {
-            any = ::unlink(file.c_str()) == 0 || errno != ENOENT || any;
+            any = MoveToTrash(folder, file) != ENOENT || any;
         }
         if (!any) {
             return;
@@ -122,13 +128,13 @@ void RemoveLeftovers(const std::string& folder) {
     }
     static const std::regex staged(R"((ram|search)[0-9]{1,3}\.(bin|map)\.part)");
     static const std::regex temp(
-        R"(((ram|search)[0-9]{1,3}\.(bin|map)(\.part)?|trawler-chain\.txt)\.tmp([0-9]+)_[0-9]+)");
+        R"(((ram|search)[0-9]{1,3}\.(bin|map|rank)(\.part)?|trawler-chain\.txt)\.tmp([0-9]+)_[0-9]+)");
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         std::smatch m;
         if (std::regex_match(name, staged) ||
             (std::regex_match(name, m, temp) && TempWriterEnded(m[5].str()))) {
-            ::unlinkat(::dirfd(dir), name.c_str(), 0);
+            (void)MoveToTrash(folder, folder + name);
         }
     }
     ::closedir(dir);

@@ -20,6 +20,8 @@ std::string CheckStepFiles(const std::string& folder, const ChainRecord& record)
 // Whether the folder holds the search file or dump of any step (a chain without a chain file).
 bool FolderHasStepFiles(const std::string& folder);
 
+// Removing a file moves it into the trash (step_trash.h): the caller empties it in the background.
+
 // Removes the files of one step, staged ones too, where they are files (never a folder).
 void RemoveStepFiles(const std::string& folder, unsigned step);
 

@@ -53,6 +53,18 @@ void BitRank::clear() {
     before_.clear();
 }
 
+std::vector<std::uint64_t> BitRank::CountBlocks(const std::uint8_t* bits, std::uint64_t length,
+                                                std::uint64_t& total) {
+    std::vector<std::uint64_t> before;
+    before.reserve(length / kBlock + 1);
+    total = 0;
+    for (std::uint64_t at = 0; at < length; at += kBlock) {
+        before.push_back(total);
+        total += CountSetBits(bits + at, std::min(kBlock, length - at));
+    }
+    return before;
+}
+
 bool BitRank::Build(int fd, std::uint64_t offset, std::uint64_t length, std::uint64_t limit) {
     clear();
     constexpr std::uint64_t kPiece = 16 * kBlock;  // 1 MiB read at a time
@@ -67,7 +79,7 @@ bool BitRank::Build(int fd, std::uint64_t offset, std::uint64_t length, std::uin
         }
         for (std::uint64_t b = 0; b < piece; b += kBlock) {
             const std::uint64_t bytes = std::min(kBlock, piece - b);
-            before.push_back(indexed);
+            before.push_back(total);
             const std::uint64_t all = CountSetBits(buffer.data() + b, bytes);
             const std::uint64_t below =
                 (at + b + bytes) * 8 <= limit
@@ -76,6 +88,48 @@ bool BitRank::Build(int fd, std::uint64_t offset, std::uint64_t length, std::uin
             indexed += below;
             total += all;
         }
+    }
+    fd_ = fd;
+    offset_ = offset;
+    length_ = length;
+    limit_ = limit;
+    indexed_ = indexed;
+    total_ = total;
+    before_ = std::move(before);
+    return true;
+}
+
+bool BitRank::Adopt(int fd, std::uint64_t offset, std::uint64_t length, std::uint64_t limit,
+                    std::vector<std::uint64_t> before, std::uint64_t total) {
+    clear();
+    const std::uint64_t blocks = (length + kBlock - 1) / kBlock;
+    if (before.size() != blocks || (blocks > 0 && before[0] != 0)) {
+        return false;
+    }
+    // Counts that could not come from these bits would send Select outside the array.
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        const std::uint64_t next = b + 1 < blocks ? before[b + 1] : total;
+        const std::uint64_t bytes = std::min(kBlock, length - b * kBlock);
+        if (next < before[b] || next - before[b] > bytes * 8) {
+            return false;
+        }
+    }
+    if (blocks == 0 && total != 0) {
+        return false;
+    }
+    std::uint64_t indexed = total;
+    if (limit < length * 8) {
+        const std::uint64_t b = limit / 8 / kBlock;
+        const std::uint64_t bytes = std::min(kBlock, length - b * kBlock);
+        std::vector<std::uint8_t> buffer(bytes);
+        if (!ReadAt(fd, buffer.data(), bytes, offset + b * kBlock)) {
+            return false;
+        }
+        const std::uint64_t next = b + 1 < blocks ? before[b + 1] : total;
+        if (CountSetBits(buffer.data(), bytes) != next - before[b]) {
+            return false;
+        }
+        indexed = before[b] + CountBelow(buffer.data(), bytes, b * kBlock * 8, limit);
     }
     fd_ = fd;
     offset_ = offset;
@@ -102,8 +156,16 @@ std::vector<std::uint64_t> BitRank::Select(std::uint64_t first, std::uint64_t n)
     for (; block < before_.size() && found.size() < n; ++block) {
         const std::uint64_t start = block * kBlock;
         const std::uint64_t bytes = std::min(kBlock, length_ - start);
+        const std::uint64_t count =
+            (block + 1 < before_.size() ? before_[block + 1] : total_) - before_[block];
+        if (count == 0) {
+            continue;  // a page after a long gap reads no empty block
+        }
         if (!ReadAt(fd_, buffer.data(), bytes, offset_ + start)) {
             break;
+        }
+        if (CountSetBits(buffer.data(), bytes) != count) {
+            break;  // the file changed since it was counted: no row from a wrong place
         }
         std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(bytes), buffer.end(), 0);
         for (std::uint64_t w = 0; w < bytes && found.size() < n; w += 8) {

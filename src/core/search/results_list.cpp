@@ -16,6 +16,7 @@
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
 #include "core/chain/chain_file.h"
+#include "core/results/rank_file.h"
 #include "core/search/dump_chunks.h"
 #include "core/search/search_file.h"
 #include "core/search/value_codec.h"
@@ -93,10 +94,23 @@ std::uint64_t ResultsList::LoadResultsList(UserDialogs& dialogs, const std::stri
     std::vector<std::uint64_t> sizes;
     std::vector<unsigned> numbers;
     std::vector<DumpInfo> headers(steps + 1);
+    // The newest search file is opened once: its header and bits come from that one file,
+    // whatever the path names meanwhile.
+    const std::string searchPath = SearchFileName(dumpFolder, steps);
+    const int searchFd = OpenSearchFile(dialogs, searchPath);
+    if (searchFd < 0) {
+        return 0;
+    }
+    std::uint64_t searchLength = 0;
+    if (!LoadSearchHeader(dialogs, searchFd, searchPath, headers[steps], searchLength)) {
+        ::close(searchFd);
+        return 0;
+    }
+    fds.push_back(searchFd);  // closed with the dumps on failure
     for (unsigned k = 0; k < steps; ++k) {
         const unsigned s = steps - k;
         DumpInfo& header = headers[s];
-        if (!LoadSearchHeader(dialogs, SearchFileName(dumpFolder, s), header)) {
+        if (k != 0 && !LoadSearchHeader(dialogs, SearchFileName(dumpFolder, s), header)) {
             CloseAll(fds);
             return 0;
         }
@@ -164,28 +178,13 @@ std::uint64_t ResultsList::LoadResultsList(UserDialogs& dialogs, const std::stri
         }
         read[k] = std::move(runs);
     }
-    DumpInfo newest{};
-    const std::string searchPath = SearchFileName(dumpFolder, steps);
-    const int searchFd = OpenToRead(searchPath);
-    if (searchFd < 0) {
-        dialogs.error(ErrorText("Unable to open file (LoadFile,1) -- Error %u",
-                                static_cast<unsigned>(errno)));
-        CloseAll(fds);
-        return 0;
-    }
-    fds.push_back(searchFd);  // closed with the dumps on failure
-    // Header and bits come from this one open file, whatever the path names meanwhile.
-    std::uint64_t searchLength = 0;
-    if (!LoadSearchHeader(dialogs, searchFd, searchPath, newest, searchLength)) {
-        CloseAll(fds);
-        return 0;
-    }
-    // A result whose offset lies inside the newest dump; its bits are counted, not held.
+    const DumpInfo& newest = headers[steps];
+    // A result whose offset lies inside the newest dump; its bits are counted (or their counts
+    // read from the rank file beside them), not held.
     const std::uint32_t size = newest.ValueSize;
     const std::uint64_t dumpSize = sizes.front();
-    const std::uint64_t bitBytes = searchLength - sizeof(DumpInfo);
     BitRank rank;
-    if (!rank.Build(searchFd, sizeof(DumpInfo), bitBytes, (dumpSize + size - 1) / size)) {
+    if (!LoadRank(searchFd, searchPath, searchLength, (dumpSize + size - 1) / size, rank)) {
         dialogs.error(ErrorText("Unable to read file (LoadFile,2) -- Error %u",
                                 static_cast<unsigned>(errno)));
         CloseAll(fds);
@@ -216,7 +215,7 @@ std::uint64_t ResultsList::LoadResultsList(UserDialogs& dialogs, const std::stri
         return 0;
     }
     clear();
-    fds.pop_back();
+    fds.erase(fds.begin());
     searchFd_ = searchFd;
     for (std::size_t k = 0; k < fds.size(); ++k) {
         dumps_.push_back({fds[k], sizes[k], std::move(read[k])});

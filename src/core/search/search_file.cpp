@@ -78,10 +78,6 @@ std::string StepFileInFolder(const std::string& dumpFolder, const char (&field)[
     return dumpFolder + name;
 }
 
-namespace {
-
-// The file opened to read, or -1 after a message; what is no regular file is refused unopened,
-// so a FIFO planted there cannot hold the program.
 int OpenSearchFile(UserDialogs& dialogs, const std::string& path) {
     const int fd = OpenToRead(path);
     if (fd < 0 && errno == kNotRegularFile) {
@@ -92,8 +88,6 @@ int OpenSearchFile(UserDialogs& dialogs, const std::string& path) {
     }
     return fd;
 }
-
-}  // namespace
 
 int LoadSearchHeader(UserDialogs& dialogs, int fd, const std::string& path, DumpInfo& header,
                      std::uint64_t& length) {

@@ -28,6 +28,10 @@ std::string StepFileInFolder(const std::string& dumpFolder, const char (&field)[
 // What is wrong with a header read from a file, or empty when it can be used.
 std::string CheckSearchHeader(const DumpInfo& header);
 
+// The file opened to read, or -1 after a message; what is no regular file is refused unopened,
+// so a FIFO planted there cannot hold the program.
+int OpenSearchFile(UserDialogs& dialogs, const std::string& path);
+
 // Read and checked; a bit array whose set bits disagree with a ResultCount other than 0 is
 // damaged too. A damaged file is refused with a message naming it, and the outputs are then
 // left as they were. 1 on success, 0 on failure.

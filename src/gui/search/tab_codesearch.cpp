@@ -12,6 +12,7 @@
 
 #include "core/base/fileio.h"
 #include "core/base/fixed_text.h"
+#include "core/chain/step_trash.h"
 #include "core/chain/value_input.h"
 #include "core/platform/user_dialogs.h"
 #include "core/settings/dump_folder.h"
@@ -576,6 +577,7 @@ void CodeSearchTab::FinishStep(unsigned generation) {
         dialogs_.message(m.caption, m.text, m.buttons);
     }
     ShowChain();
+    EmptyTrash();
     if (wasRunning) {
         setBusy(false);
         emit stepRunningChanged(false);
@@ -599,11 +601,19 @@ void CodeSearchTab::ReloadChain(bool tell) {
     chain.RestoreChain();
     chainProblem_ = chain.ChainProblem();
     ShowChain();
+    EmptyTrash();
     if (chain.Steps() == 0) {
         counter_->setText(QStringLiteral("0"));  // not the count of another folder's chain
     }
     if (tell && !chainProblem_.empty()) {
         dialogs_.error(chainProblem_);
+    }
+}
+
+void CodeSearchTab::EmptyTrash() {
+    // What a step, or a run that was stopped, set aside is deleted on a thread of its own.
+    if (const std::string folder(FieldText(state_.Settings.DumpFolder)); !folder.empty()) {
+        EmptyTrashInBackground(folder, TrashEmptier::Thread);
     }
 }
 

@@ -87,6 +87,7 @@ class CodeSearchTab : public QWidget {
     // Reads the dump folder's chain again and shows it; tell: a damaged chain's problem is shown.
     void ReloadChain(bool tell);
     void ShowChain();
+    void EmptyTrash();
     void setBusy(bool busy);
     std::uint32_t exFlag(int row) const;
 

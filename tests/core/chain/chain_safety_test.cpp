@@ -329,7 +329,7 @@ TEST(ChainSafety, ANewChainRemovesTheOldChainsLaterSteps) {
         names.push_back(name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "ram1.bin", "ram1.map", "search1.bin",
-                                               "trawler-chain.txt"}));
+                                               "search1.rank", "trawler-chain.txt"}));
 }
 
 // A run stopped after the chain file named its step, before the step's files were renamed: the

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "core/base/values.h"
+#include "core/chain/step_trash.h"
 #include "core/memview/mem_view.h"
 #include "core/platform/linux_process_memory.h"
 #include "core/results/active_codes.h"
+#include "core/results/rank_file.h"
 #include "core/search/results_list.h"
 #include "core/search/search_file.h"
 #include "core/settings/preset_store.h"
@@ -89,6 +94,46 @@ TEST(SearchChain, FindTheLivesInTwoSearches) {
     EXPECT_EQ(c.chain.ResultCounter(), 0u);
     EXPECT_EQ(c.chain.CompareToSelection(), 0);
     EXPECT_EQ(c.chain.CmdUndoSearch(), 0);
+}
+
+// A new chain waits for no delete: the old chain's files leave their names at once (into the
+// trash, emptied in the background) and the new chain's are never touched by the emptying.
+TEST(SearchChain, ANewChainSetsTheOldFilesAsideAndWorksAtOnce) {
+    Chain c;
+    const std::string folder = c.chain.Folder();
+    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, 3), 1) << c.dialogs.lastText();
+    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, 3), 1) << c.dialogs.lastText();
+    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, 3), 1) << c.dialogs.lastText();
+    EXPECT_TRUE(std::filesystem::exists(RankFileName(SearchFileName(folder, 3))));
+    c.target.send("lose");
+    c.chain.SelectCompareTo(0);
+    ASSERT_EQ(c.search(SEARCH_KNOWN, 1, 2), 1) << c.dialogs.lastText();
+    for (unsigned k = 2; k <= 3; ++k) {
+        EXPECT_FALSE(std::filesystem::exists(SearchFileName(folder, k))) << k;
+        EXPECT_FALSE(std::filesystem::exists(DumpFileName(folder, k))) << k;
+        EXPECT_FALSE(std::filesystem::exists(RankFileName(SearchFileName(folder, k)))) << k;
+    }
+    // Step 1's old dump made way for the new one's; the later steps' files went with it.
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(TrashFolder(folder))) {
+        aside.push_back(entry.path().filename().string());
+    }
+    for (const std::string name : {"ram1.bin.", "ram2.bin.", "search3.bin.", "search3.rank."}) {
+        EXPECT_TRUE(std::any_of(aside.begin(), aside.end(), [&](const std::string& a) {
+            return a.starts_with(name);
+        })) << name;
+    }
+    EmptyTrashInBackground(folder, TrashEmptier::Process);
+    EXPECT_EQ(c.chain.Steps(), 1u);
+    EXPECT_EQ(c.offsets(), (std::vector<std::uint32_t>{kLives}));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (TrashHasFiles(folder) && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(TrashHasFiles(folder));
+    EXPECT_EQ(c.offsets(), (std::vector<std::uint32_t>{kLives}));
+    EXPECT_TRUE(std::filesystem::exists(RankFileName(SearchFileName(folder, 1))));
+    EXPECT_TRUE(c.dialogs.shown.empty());
 }
 
 TEST(SearchChain, TheLastBytesOfTheRamAreSearched) {

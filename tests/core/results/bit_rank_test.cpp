@@ -58,6 +58,15 @@ TEST(BitRank, SelectsAsAWalkThroughEveryBitDoes) {
                                         all.size() - 1,
                                         all.size(),
                                         all.size() + 10};
+        // The same index from counts kept from before (a rank file), and from counts made in
+        // memory.
+        BitRank adopted, counted;
+        ASSERT_TRUE(adopted.Adopt(fd, kHeader, bits.size(), limit, rank.Before(), rank.Total()));
+        std::uint64_t total = 0;
+        auto counts = BitRank::CountBlocks(bits.data(), bits.size(), total);
+        ASSERT_TRUE(counted.Adopt(fd, kHeader, bits.size(), limit, std::move(counts), total));
+        EXPECT_EQ(adopted.Indexed(), all.size()) << limit;
+        EXPECT_EQ(counted.Indexed(), all.size()) << limit;
         for (const std::uint64_t first : firsts) {
             const auto got = rank.Select(first, 100);
             std::vector<std::uint64_t> want;
@@ -65,6 +74,8 @@ TEST(BitRank, SelectsAsAWalkThroughEveryBitDoes) {
                 want.push_back(all[k]);
             }
             EXPECT_EQ(got, want) << "limit " << limit << " first " << first;
+            EXPECT_EQ(adopted.Select(first, 100), want) << "limit " << limit << " first " << first;
+            EXPECT_EQ(counted.Select(first, 100), want) << "limit " << limit << " first " << first;
         }
         // A page that runs over several blocks, through the empty ones.
         const std::uint64_t lastOfFirstBlock =
@@ -84,6 +95,33 @@ TEST(BitRank, AnUnreadableFileBuildsNothing) {
     EXPECT_FALSE(rank.Build(-1, kHeader, 100, 800));
     EXPECT_EQ(rank.Indexed(), 0u);
     EXPECT_TRUE(rank.Select(0, 10).empty());
+}
+
+// Counts that no bit array of that length could have are refused, so Select never looks outside
+// the array.
+TEST(BitRank, CountsThatCannotBeTheBitsAreRefused) {
+    constexpr std::uint64_t kLength = 2 * BitRank::kBlock + 10;
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> before;
+        std::uint64_t total;
+    };
+    const Case cases[] = {
+        {"too few blocks", {0, 5}, 9},
+        {"too many blocks", {0, 5, 6, 7}, 9},
+        {"not from 0", {1, 5, 6}, 9},
+        {"falling", {0, 5, 4}, 9},
+        {"more than a block holds", {0, BitRank::kBlock * 8 + 1, BitRank::kBlock * 8 + 2}, 9},
+        {"a total below the counts", {0, 5, 6}, 5},
+        {"more than the last block holds", {0, 5, 6}, 6 + 10 * 8 + 1},
+    };
+    for (const Case& k : cases) {
+        BitRank rank;
+        EXPECT_FALSE(rank.Adopt(-1, kHeader, kLength, kLength * 8, k.before, k.total)) << k.what;
+        EXPECT_TRUE(rank.Select(0, 10).empty()) << k.what;
+    }
+    BitRank rank;
+    EXPECT_TRUE(rank.Adopt(-1, kHeader, kLength, kLength * 8, {0, 5, 6}, 6 + 10 * 8));
 }
 
 }  // namespace
