@@ -219,6 +219,18 @@ void AtomicFile::discard() {
     }
 }
 
+bool SyncToDisk(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fdatasync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
+
 std::string ErrorText(const char* format, unsigned code) {
     const int length = std::snprintf(nullptr, 0, format, code);
     std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');

@@ -93,6 +93,9 @@ class AtomicFile {
     int error_ = 0;
 };
 
+// Waits until a file's data is on disk; false with errno set when it cannot be.
+bool SyncToDisk(const std::string& path);
+
 // Size of the file at path, or -1 (errno set) when it cannot be examined.
 long long FileLength(const std::string& path);
 // The same for a file to be read: -1 with errno as OpenToRead sets it for what is no regular file.

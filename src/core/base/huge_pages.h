@@ -76,8 +76,17 @@ struct HugePageAllocator {
         return true;
     }
 
-  private:
     static std::size_t RoundUp(std::size_t bytes) { return (bytes + kHuge - 1) & ~(kHuge - 1); }
 };
 
 using DumpBuffer = std::vector<std::uint8_t, HugePageAllocator<std::uint8_t>>;
+
+// Whether the buffer's untouched pages come 2 MiB at a time (a read of all of it) or 4 KiB at a
+// time (reads of scattered pages, each of which would otherwise clear a whole 2 MiB page).
+inline void UseHugePages(DumpBuffer& buffer, bool huge) {
+    using Allocator = HugePageAllocator<std::uint8_t>;
+    if (buffer.capacity() >= Allocator::kThreshold) {
+        ::madvise(buffer.data(), Allocator::RoundUp(buffer.capacity()),
+                  huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);  // a hint only
+    }
+}

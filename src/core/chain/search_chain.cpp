@@ -43,59 +43,12 @@ std::string UnreadableDump(const std::string& path, const std::string& why) {
     return "Unable to read dump file " + path + ": " + why + ". (CMD_CS_SEARCH)";
 }
 
-// Reads the runs of a dump file into the same offsets of buffer; what lies past the file's end
-// reads as zeros (its length is checked before the pass). 0, or the errno of a failed read.
-int ReadRuns(const std::string& path, DumpBuffer& buffer, const std::vector<ByteRun>& runs) {
-    const int fd = OpenToRead(path);
-    if (fd < 0) {
-        return errno;
-    }
-    int error = 0;
-    for (const ByteRun& run : runs) {
-        const std::uint64_t end = std::min<std::uint64_t>(run.End, buffer.size());
-        for (std::uint64_t at = run.Start; at < end && error == 0;) {
-            const ssize_t n = ::pread(fd, buffer.data() + at, end - at, static_cast<off_t>(at));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                error = errno;
-            } else if (n == 0) {
-                std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(at),
-                          buffer.begin() + static_cast<std::ptrdiff_t>(end), 0);
-                at = end;
-            } else {
-                at += static_cast<std::uint64_t>(n);
-            }
-        }
-    }
-    ::close(fd);
-    return error;
-}
-
 // Moves a file without ever replacing one that is there.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 }  // namespace
-
-SearchChain::FileIdentity SearchChain::FileIdentity::Of(const std::string& path) {
-    struct stat st {};
-    // Still staged means the step's renames are left to a later command: nothing to keep.
-    if (::stat(path.c_str(), &st) != 0 || FileLength(StagedName(path)) >= 0) {
-        return {};
-    }
-    return {path, st.st_dev, st.st_ino, static_cast<std::uint64_t>(st.st_size),
-            static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
-                static_cast<std::uint64_t>(st.st_mtim.tv_nsec)};
-}
-
-bool SearchChain::FileIdentity::Matches(const std::string& path) const {
-    const FileIdentity now = Of(path);
-    return !Path.empty() && Path == path && now.Device == Device && now.Inode == Inode &&
-           now.Size == Size && now.Modified == Modified;
-}
 
 std::string SearchChain::Folder() const {
     return std::string(FieldText(Settings_.DumpFolder));
@@ -231,8 +184,9 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
             RamInfo_.DeferWrite = RamInfo_.AccessMode == ACCESSMODE_ARRAY;
         }
         RamInfo_.Cancel = control.cancel;
-        // A later step lost in a crash costs only itself; a first step replaces the old chain's.
-        RamInfo_.DurableDump = number == 1;
+        // Not synced on the user's wait: the next command makes it durable before a step stands
+        // on it, and one lost in a crash is dropped from the chain when the folder is next read.
+        RamInfo_.DurableDump = false;
         New.DumpSize = DumpRAM(ram_, session_, RamInfo_, nullptr, control.step);
         deferred = RamInfo_.DeferWrite && New.DumpSize != 0;
         // A dump that could not be saved has been reported: no step can stand on it.
@@ -364,13 +318,13 @@ int SearchChain::CmdSearch(const SearchChoices& c, const PassControl& control) {
         oldFromKept = Search_.CompareTo != 0 && !kept_.Data.empty() && kept_.File.Matches(oldPath);
         if (oldFromKept) {
             RamInfo_.OldData = std::move(kept_.Data);
-        } else if (Search_.CompareTo != 0 && RamInfo_.Sparse &&
-                   kept_.Data.size() >= RamInfo_.Old.DumpSize) {
-            // An earlier step's dump: only the candidates' pages are read, into the buffer of
-            // the kept one, which is not the one compared with.
+        } else if (Search_.CompareTo != 0 && RamInfo_.Sparse) {
+            // Only the candidates' pages are read, into the buffer of the kept dump (which is
+            // not the one compared with) or into fresh memory that only they touch.
             RamInfo_.OldData = std::move(kept_.Data);
             kept_ = {};
-            const int error = ReadRuns(oldPath, RamInfo_.OldData, *RamInfo_.Sparse);
+            const int error =
+                ReadDumpRuns(oldPath, RamInfo_.Old.DumpSize, *RamInfo_.Sparse, RamInfo_.OldData);
             if (error != 0) {
                 dropParts();
                 KeepBuffers(false, false);
@@ -478,27 +432,18 @@ bool SearchChain::SyncWithFolder(Need need, const std::string& where) {
         if (FinishStagedStep(folder, record.Pending, problem)) {
             record.Pending = 0;
             (void)WriteChainFile(path, record);  // if this fails, the next command finishes it
-        } else {
+        } else if (!DropNewestStep(record, record.Pending, problem, where)) {
             // A step whose files cannot be put in place is dropped: the chain goes on without it.
-            const unsigned step = record.Pending;
-            record = step == 1 ? ChainRecord{} : record;
-            record.Steps = step - 1;
-            record.Sizes.resize(record.Steps);
-            if (record.Compared.size() > record.Steps) {
-                record.Compared.resize(record.Steps);
-            }
-            record.Selected = std::min(record.Selected, static_cast<int>(record.Steps));
-            record.Pending = 0;
-            if (!WriteChainFile(path, record)) {
-                const int error = errno;
-                Fail(problem + ", and the search chain file " + path + " cannot be written: " +
-                     std::strerror(error) + ". Nothing was changed. (" + where + ")");
-                return false;
-            }
-            RemoveStepFiles(folder, step);
-            Fail(problem + ". Step " + std::to_string(step) + " was dropped from the chain. (" +
-                 where + ")");
+            return false;
         }
+    }
+    if (got == ChainRead::Ok && !DropUnwrittenStep(record, where)) {
+        return false;
+    }
+    // The step this one may stand on is made safe first; the system has usually written its dump
+    // by then, so this rarely waits.
+    if (got == ChainRead::Ok) {
+        SyncNewestDump(folder, record);
     }
     if (got == ChainRead::Ok) {
         problem = CheckStepFiles(folder, record);
@@ -538,6 +483,48 @@ bool SearchChain::SyncWithFolder(Need need, const std::string& where) {
     }
     selected_ = need == Need::Nothing ? selected_ : wanted;
     return true;
+}
+
+bool SearchChain::DropNewestStep(ChainRecord& record, unsigned step, const std::string& problem,
+                                 const std::string& where) {
+    const std::string folder = Folder();
+    const std::string path = folder + kChainFileName;
+    ChainRecord after = step == 1 ? ChainRecord{} : record;
+    after.Steps = step - 1;
+    after.Sizes.resize(after.Steps);
+    if (after.Compared.size() > after.Steps) {
+        after.Compared.resize(after.Steps);
+    }
+    after.Selected = std::min(after.Selected, static_cast<int>(after.Steps));
+    after.Pending = 0;
+    if (!WriteChainFile(path, after)) {
+        const int error = errno;
+        Fail(problem + ", and the search chain file " + path + " cannot be written: " +
+             std::strerror(error) + ". Nothing was changed. (" + where + ")");
+        return false;
+    }
+    record = std::move(after);
+    RemoveStepFiles(folder, step);
+    Fail(problem + ". Step " + std::to_string(step) + " was dropped from the chain. (" + where +
+         ")");
+    return true;
+}
+
+bool SearchChain::DropUnwrittenStep(ChainRecord& record, const std::string& where) {
+    // A dump this run wrote whole cannot have been lost to a stop: what changed it since is
+    // damage, told when a step reads it.
+    const std::string dump = DumpFileName(Folder(), record.Steps);
+    const FileIdentity now = FileIdentity::Of(dump);
+    if (!madeDump_.Path.empty() && madeDump_.Path == dump && now.Device == madeDump_.Device &&
+        now.Inode == madeDump_.Inode) {
+        return true;
+    }
+    const std::string why = UnwrittenNewestDump(Folder(), record);
+    return why.empty() ||
+           DropNewestStep(record, record.Steps,
+                          "Step " + std::to_string(record.Steps) + " cannot be used: " + why +
+                              ", as the computer stopped before it was written",
+                          where);
 }
 
 bool SearchChain::CommitChain(ChainRecord record, const std::string& where) {
@@ -619,6 +606,7 @@ bool SearchChain::CommitStep(const std::string& partDump, const std::string& par
     record.Pending = 0;
     (void)WriteChainFile(path, record);
     (void)SaveRankFile(search, RamInfo_.Results);  // else counted at the first results page
+    madeDump_ = partDump.empty() ? FileIdentity{} : FileIdentity::Of(DumpFileName(folder, number));
     RamInfo_.New = header;
     chainProblem_.clear();
     if (number == 1) {
@@ -809,6 +797,9 @@ bool SearchChain::RestoreChain() {
             FinishStagedStep(folder, record.Pending, problem)) {
             record.Pending = 0;
             (void)WriteChainFile(path, record);
+        }
+        if (got == ChainRead::Ok) {
+            (void)DropUnwrittenStep(record, "RestoreChain");
         }
         RemoveLeftovers(folder);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/chain/chain_file.h"
+#include "core/chain/kept_buffers.h"
 #include "core/hook/dump.h"
 #include "core/hook/ram_access.h"
 #include "core/search/pass.h"
@@ -77,6 +78,12 @@ class SearchChain {
     // interrupted steps left, and takes the chain as the folder has it. A damaged chain is
     // refused with a message unless the command starts a new one.
     bool SyncWithFolder(Need need, const std::string& where);
+    // Drops step, the chain's newest, whose files cannot stand, and says why: the chain goes on
+    // without it. False when the chain file cannot be written.
+    bool DropNewestStep(ChainRecord& record, unsigned step, const std::string& problem,
+                        const std::string& where);
+    // The same for a newest step whose dump never reached the disk; true when there is none.
+    bool DropUnwrittenStep(ChainRecord& record, const std::string& where);
     // Makes number the newest step: stages its search file, commits the chain file, then puts the
     // staged files in place.
     bool CommitStep(const std::string& partDump, const std::string& partMap);
@@ -95,26 +102,7 @@ class SearchChain {
     bool followLatest_ = false;
     std::string chainProblem_;
 
-    // Device, inode, size and change time of a file: what tells it from any other made since.
-    struct FileIdentity {
-        std::string Path;  // empty: none
-        std::uint64_t Device = 0, Inode = 0, Size = 0, Modified = 0;
-        static FileIdentity Of(const std::string& path);
-        bool Matches(const std::string& path) const;
-    };
-    // The newest step's dump and bit array, kept in memory so that the next step compares with
-    // them without reading their files back, and a spare buffer the next dump is read into: a
-    // step then touches no new memory. Each is used only while the file it was saved as is
-    // unchanged; otherwise its memory is reused.
-    struct KeptDump {
-        DumpBuffer Data;
-        FileIdentity File;
-    };
-    struct KeptBits {
-        std::vector<std::uint8_t> Data;
-        DumpInfo Header{};
-        FileIdentity File;
-    };
+    FileIdentity madeDump_;  // the dump of the last step this run made
     KeptDump kept_;
     DumpBuffer spare_;
     KeptBits bits_;

@@ -82,6 +82,42 @@ std::string CheckStepFiles(const std::string& folder, const ChainRecord& record)
     return {};
 }
 
+std::string UnwrittenNewestDump(const std::string& folder, const ChainRecord& record) {
+    if (record.Steps == 0 || record.Pending != 0) {
+        return {};
+    }
+    const int fd = OpenToRead(SearchFileName(folder, record.Steps), O_NOFOLLOW);
+    if (fd < 0) {
+        return {};  // CheckStepFiles says what is wrong
+    }
+    DumpInfo header{};
+    const ssize_t got = ::pread(fd, &header, sizeof header, 0);
+    ::close(fd);
+    const std::string dump = DumpFileName(folder, record.Steps);
+    std::string problem;
+    // Only the dump a step wrote itself: a loaded search may name another.
+    if (got != static_cast<ssize_t>(sizeof header) || !CheckSearchHeader(header).empty() ||
+        StepFileInFolder(folder, header.DumpPath, problem) != dump) {
+        return {};
+    }
+    const long long length = FileLength(dump);
+    if (length < 0 && errno == ENOENT) {
+        return "its dump " + dump + " is missing";
+    }
+    if (length >= 0 && length < static_cast<long long>(header.DumpSize)) {
+        return "its dump " + dump + " holds " + std::to_string(length) + " bytes, not " +
+               std::to_string(header.DumpSize);
+    }
+    return {};
+}
+
+void SyncNewestDump(const std::string& folder, const ChainRecord& record) {
+    if (record.Steps != 0) {
+        (void)SyncToDisk(DumpFileName(folder, record.Steps));
+        (void)SyncToDisk(MapFileName(folder, record.Steps));
+    }
+}
+
 bool FolderHasStepFiles(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {

@@ -17,6 +17,14 @@ bool FinishStagedStep(const std::string& folder, unsigned step, std::string& pro
 // staged one for a pending step), else what is wrong.
 std::string CheckStepFiles(const std::string& folder, const ChainRecord& record);
 
+// Empty when the newest step's dump, the file the step wrote, holds the bytes its search file
+// names; else that it is missing or short: the step was made but its dump never reached the disk
+// (the computer stopped before), so it cannot be compared with.
+std::string UnwrittenNewestDump(const std::string& folder, const ChainRecord& record);
+// Waits until the newest step's dump and map are on disk, so that no later step stands on a dump
+// a crash could still take.
+void SyncNewestDump(const std::string& folder, const ChainRecord& record);
+
 // Whether the folder holds the search file or dump of any step (a chain without a chain file).
 bool FolderHasStepFiles(const std::string& folder);
 

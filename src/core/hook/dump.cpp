@@ -160,6 +160,7 @@ std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64
         if (RamInfo.NewData.size() != std::size_t{size} + 1) {
             RamInfo.NewData = {};  // fresh memory reads as zeros where no page is read
             RamInfo.NewData.resize(std::size_t{size} + 1);
+            UseHugePages(RamInfo.NewData, !RamInfo.Sparse);
         }
     } catch (const std::bad_alloc&) {
         dialogs.error(
@@ -196,7 +197,7 @@ std::uint32_t WindowDump(HookSession& session, RamInfoData& RamInfo, std::uint64
     AtomicFile map;
     const bool written = map.open(std::string(FieldText(RamInfo.New.MapPath))) &&
                          map.write(entries.data(), entries.size() * sizeof(MapEntry)) &&
-                         map.commit();
+                         map.commit(RamInfo.DurableDump);
     RamInfo.New.HasMap = written && !entries.empty() ? 1 : 0;
     return size;
 }

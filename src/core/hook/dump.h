@@ -56,8 +56,8 @@ struct RamInfoData {
     std::uint32_t MapSize = 0;
     DumpInfo Old{};
     DumpInfo New{};
-    // Whether the dump must be on disk when DumpRAM returns: not for a step whose loss in a crash
-    // would cost nothing older.
+    // Whether the dump must be on disk when DumpRAM returns: not for a chain's step, which the
+    // chain makes durable before another step stands on it.
     bool DurableDump = true;
     // A window dump of a later step: only these offsets are read and written, the file keeps its
     // length with holes elsewhere. Unset for a whole dump.

@@ -356,6 +356,49 @@ TEST(ChainSafety, AStepCommittedButNotRenamedIsFinished) {
     EXPECT_EQ(ReadText(f.chainFile()), ChainFileText({2, 2, {1, 1}, 0, {}}));
 }
 
+// A step's dump is made durable only by the next command, so a computer that stops just after a
+// step can leave that step's dump short or missing: the step is dropped with a message naming the
+// file, whether the window reads the folder again or the next step does, and never compared with.
+TEST(ChainSafety, ANewestStepWhoseDumpNeverReachedTheDiskIsDropped) {
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> losses = {
+        {"short", [](const std::string& dump) { std::filesystem::resize_file(dump, 0x80); }},
+        {"empty", [](const std::string& dump) { std::filesystem::resize_file(dump, 0); }},
+        {"missing", [](const std::string& dump) { std::filesystem::remove(dump); }},
+    };
+    for (const auto& [name, lose] : losses) {
+        for (const bool restore : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (restore ? ", RestoreChain" : ", next step"));
+            Folder f;
+            f.ram[0x10] = 3;
+            auto chain = f.chain();
+            ASSERT_EQ(SearchStep(*chain, SEARCH_KNOWN, 3), 1);
+            f.ram[0x10] = 4;
+            ASSERT_EQ(SearchStep(*chain, SEARCH_KNOWN, 4), 1);
+            const std::string dump = DumpFileName(f.folder(), 2);
+            lose(dump);
+            auto again = f.chain();
+            if (restore) {
+                ASSERT_TRUE(again->RestoreChain()) << again->ChainProblem();
+                EXPECT_EQ(again->Steps(), 1u);
+            } else {
+                again->CompareWithLatest();
+                f.ram[0x10] = 5;
+                ASSERT_EQ(SearchStep(*again, SEARCH_GREATER), 1) << f.h.dialogs.lastText();
+                EXPECT_EQ(again->Steps(), 2u);  // step 1, then this one compared with it
+                EXPECT_EQ(again->ResultCounter(), 1u);
+            }
+            ASSERT_EQ(f.messages().size(), 1u);
+            EXPECT_NE(f.messages()[0].find(dump), std::string::npos) << f.messages()[0];
+            EXPECT_NE(f.messages()[0].find("Step 2 was dropped from the chain"), std::string::npos)
+                << f.messages()[0];
+            if (restore) {
+                EXPECT_FALSE(std::filesystem::exists(SearchFileName(f.folder(), 2)));
+                EXPECT_EQ(ReadText(f.chainFile()), ChainFileText({1, 1, {1}, 0, {0}}));
+            }
+        }
+    }
+}
+
 // A long-lived chain compares with the dump it kept in memory only while that dump's file is the
 // one it saved: a step another run made over it is read from its file.
 TEST(ChainSafety, KeptDumpAndBitsServeOnlyWhileTheirFilesAreUnchanged) {

@@ -1,10 +1,13 @@
 // A later step costs what its candidates cost: it reads from the process only the pages they
 // are on and saves a dump of full length with holes elsewhere; Cancel stops a dump being read.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 
+#include "core/chain/kept_buffers.h"
 #include "core/chain/search_chain.h"
 #include "core/search/results_list.h"
 #include "core/search/search_file.h"
@@ -115,6 +118,43 @@ TEST(SparseStep, AColumnShowsOnlyValuesItsStepRead) {
     EXPECT_EQ(list.Page(0x1000, 1)[0].Values,
               (std::vector<std::optional<std::uint64_t>>{200, 200, 200, 200}));
     EXPECT_TRUE(e.h.dialogs.shown.empty()) << e.h.dialogs.lastText();
+}
+
+// The 4 KiB pages of a buffer that are in memory.
+std::size_t ResidentPages(const DumpBuffer& buffer) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((buffer.size() + page - 1) / page);
+    EXPECT_EQ(::mincore(const_cast<std::uint8_t*>(buffer.data()), buffer.size(), in.data()), 0);
+    std::size_t resident = 0;
+    for (const unsigned char p : in) {
+        resident += p & 1;
+    }
+    return resident;
+}
+
+// A later step of a short process (the command line) has no kept buffers: the pages of the
+// candidates are read from the process and from the compared dump into fresh memory, and no other
+// page of it is touched, neither cleared whole 2 MiB at a time nor filled from the file.
+TEST(SparseStep, ScatteredReadsTouchOnlyTheirPages) {
+    constexpr std::size_t kRam = 32 << 20;
+    const std::vector<ByteRun> runs{{0x5000, 0x6000}, {0x900000, 0x902000}, {0x1F00000, 0x1F01000}};
+    Emulator e(kRam);
+    RamInfoData info;
+    info.Sparse = runs;
+    info.DeferWrite = true;
+    info.New.ValueSize = 1;
+    ASSERT_TRUE(SetFieldText(info.New.DumpPath, e.dir.file("ram.bin")));
+    ASSERT_EQ(DumpRAM(e.h.ram, e.h.session, info), kRam) << e.h.dialogs.lastText();
+    EXPECT_EQ(ResidentPages(info.NewData), 4u);
+    EXPECT_EQ(info.NewData[0x900001], e.ram[0x900001]);
+
+    WriteBytes(e.dir.file("old.bin"), e.ram);
+    DumpBuffer old;
+    ASSERT_EQ(ReadDumpRuns(e.dir.file("old.bin"), kRam, runs, old), 0);
+    ASSERT_EQ(old.size(), kRam);
+    EXPECT_EQ(ResidentPages(old), 4u);
+    EXPECT_EQ(old[0x1F00FFF], e.ram[0x1F00FFF]);
+    EXPECT_EQ(old[0x1F01000], 0);
 }
 
 TEST(SparseStep, CancelStopsTheReadAndChangesNothing) {
