@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
-#include <climits>
 #include <initializer_list>
 
 #include "core/hook/ram_address.h"
@@ -245,10 +244,6 @@ void SearchResultsTab::LoadResults() {
     }
     page_.clear();
     CurrResNum_ = 0;
-    const auto max = results_.MaxResNum();
-    resScroll_->setRange(0, static_cast<int>(std::min<std::uint64_t>(max, INT_MAX)));
-    resScroll_->setPageStep(rowsPerPage());
-    resScroll_->setValue(0);
     CurrResNum_ = ShowResPage(0);
     const std::string note = UnlistedNote(results_);
     resultsNote_->setText(QString::fromStdString(note));
@@ -267,6 +262,7 @@ int SearchResultsTab::rowsPerPage() const {
 std::int64_t SearchResultsTab::ShowResPage(std::int64_t first) {
     const auto rows = static_cast<std::uint64_t>(rowsPerPage());
     const std::optional<std::int64_t> shown = ResPageFirst(first, results_.MaxResNum(), rows);
+    SetBar(shown && results_.loaded() ? *shown : 0);
     if (!shown || !results_.loaded()) {
         return 0;
     }
@@ -289,11 +285,20 @@ std::int64_t SearchResultsTab::ShowResPage(std::int64_t first) {
     return *shown;
 }
 
+void SearchResultsTab::SetBar(std::int64_t first) {
+    const auto rows = static_cast<std::uint64_t>(rowsPerPage());
+    const ResBar bar = ResBarRange(results_.loaded() ? results_.MaxResNum() : 0, rows);
+    resScroll_->setRange(0, bar.Maximum);
+    resScroll_->setPageStep(bar.PageStep);
+    resScroll_->setValue(ResBarValue(bar, first));
+}
+
 void SearchResultsTab::onScrollAction(int action) {
     if (!results_.loaded()) {
         return;
     }
     const std::int64_t rows = rowsPerPage();
+    const std::uint64_t max = results_.MaxResNum();
     switch (action) {
         case QAbstractSlider::SliderSingleStepSub:
             CurrResNum_ = ShowResPage(CurrResNum_ - 1);
@@ -307,15 +312,26 @@ void SearchResultsTab::onScrollAction(int action) {
         case QAbstractSlider::SliderPageStepAdd:
             CurrResNum_ = ShowResPage(CurrResNum_ + rows);
             break;
+        case QAbstractSlider::SliderToMinimum:
+            CurrResNum_ = ShowResPage(0);
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            CurrResNum_ = ShowResPage(static_cast<std::int64_t>(max));
+            break;
+        case QAbstractSlider::SliderMove: {
+            const ResBar bar = ResBarRange(max, static_cast<std::uint64_t>(rows));
+            CurrResNum_ = ShowResPage(ResBarFirst(bar, resScroll_->sliderPosition(), max,
+                                                  static_cast<std::uint64_t>(rows)));
+            break;
+        }
         default:
-            break;  // dragging the thumb moves the thumb only
+            break;
     }
 }
 
 bool SearchResultsTab::eventFilter(QObject* watched, QEvent* event) {
     // A taller or shorter list shows more or fewer rows of the same place.
     if (watched == resList_ && event->type() == QEvent::Resize && results_.loaded()) {
-        resScroll_->setPageStep(rowsPerPage());
         CurrResNum_ = ShowResPage(CurrResNum_);
     }
     if (watched == resList_ && event->type() == QEvent::KeyPress) {
@@ -348,6 +364,13 @@ bool SearchResultsTab::eventFilter(QObject* watched, QEvent* event) {
 bool SearchResultsTab::onResultsKey(int key, bool ctrl) {
     if (!results_.loaded()) {
         return false;
+    }
+    if (key == Qt::Key_Home || key == Qt::Key_End) {
+        // Home and End go to the first and the last page, with or without Ctrl.
+        const bool end = key == Qt::Key_End;
+        CurrResNum_ = ShowResPage(end ? static_cast<std::int64_t>(results_.MaxResNum()) : 0);
+        Reselect(end ? resList_->rowCount() - 1 : 0);
+        return true;
     }
     ResKey which;
     switch (key) {

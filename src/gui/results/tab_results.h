@@ -60,6 +60,8 @@ class SearchResultsTab : public QWidget {
     QAction* addCommand(QMenu* menu, int id, const QString& text);
     void onCommand(int id);
     void onScrollAction(int action);
+    // Puts the bar where the page that starts at first stands among all results.
+    void SetBar(std::int64_t first);
     void onExportMenuShown(QMenu* popup, int allId);
     void Export(int column);
     bool onResultsKey(int key, bool ctrl);

@@ -198,7 +198,12 @@ enum class Move {
     BarLineUp,
     BarPageDown,
     BarPageUp,
-    BarDrag
+    BarDrag,
+    BarDragToEnd,
+    Home,
+    End,
+    CtrlHome,
+    CtrlEnd
 };
 
 void DoMove(Page& p, Move move) {
@@ -247,9 +252,19 @@ void DoMove(Page& p, Move move) {
             bar->triggerAction(QAbstractSlider::SliderPageStepSub);
             break;
         case Move::BarDrag:
+        case Move::BarDragToEnd:
             bar->setSliderDown(true);
-            bar->setSliderPosition(bar->maximum() / 2);
+            bar->setSliderPosition(move == Move::BarDrag ? bar->maximum() / 2 : bar->maximum());
             bar->setSliderDown(false);
+            break;
+        case Move::Home:
+        case Move::End:
+            QTest::keyClick(list, move == Move::Home ? Qt::Key_Home : Qt::Key_End);
+            break;
+        case Move::CtrlHome:
+        case Move::CtrlEnd:
+            QTest::keyClick(list, move == Move::CtrlHome ? Qt::Key_Home : Qt::Key_End,
+                            Qt::ControlModifier);
             break;
     }
 }
@@ -299,7 +314,9 @@ class ResultsTabTest : public QObject {
         QCOMPARE(p.list()->horizontalHeaderItem(1)->text(), QStringLiteral("2"));
         QCOMPARE(p.list()->horizontalHeaderItem(2)->text(), QStringLiteral("1"));
         QCOMPARE(p.shown(), Range(0, P));
-        QCOMPARE(p.get<QScrollBar>("ResultsScrollBar")->maximum(), 1000000);
+        auto* bar = p.get<QScrollBar>("ResultsScrollBar");
+        QCOMPARE(bar->maximum(), 1000000 - P);  // the last page's first result
+        QCOMPARE(bar->pageStep(), P);
 
         struct Case {
             const char* name;
@@ -332,7 +349,12 @@ class ResultsTabTest : public QObject {
             {"bar line up on top", 0, 2, Move::BarLineUp, 0, 2},
             {"bar page down", 10, 2, Move::BarPageDown, 10 + P, 2},
             {"bar page up near the top", 4, 2, Move::BarPageUp, 0, 2},
-            {"bar drag moves the thumb only", 10, 2, Move::BarDrag, 10, 2},
+            {"bar drag to the middle", 10, 2, Move::BarDrag, last / 2, 2},
+            {"bar drag to the end", 10, 2, Move::BarDragToEnd, last, 2},
+            {"end", 10, 2, Move::End, last, static_cast<int>(P - 1)},
+            {"ctrl end", 10, 2, Move::CtrlEnd, last, static_cast<int>(P - 1)},
+            {"home", 5000, 2, Move::Home, 0, 0},
+            {"ctrl home", 5000, 2, Move::CtrlHome, 0, 0},
         };
         for (const Case& c : cases) {
             p.tab->ShowPageAt(c.first);
@@ -341,6 +363,9 @@ class ResultsTabTest : public QObject {
             QVERIFY2(p.tab->CurrResNum() == c.shown, c.name);
             QVERIFY2(p.shown() == Range(c.shown, P), c.name);
             QVERIFY2(p.list()->currentRow() == c.selAfter, c.name);
+            // The thumb stands where the page is among all results.
+            QVERIFY2(bar->value() == c.shown, c.name);
+            QVERIFY2(bar->sliderPosition() == c.shown, c.name);
             // The click picks the result of its row, the newest step's value.
             p.click(c.selAfter, 0);
             const std::int64_t picked = c.shown + c.selAfter;
