@@ -439,6 +439,10 @@ void PresetEditor::ChooseWorkingPreset() {
     emit presetChosen();
 }
 
+void PresetEditor::ShowAutoFindOff() {
+    ComboSelFromData(autoFind_, 0);
+}
+
 void PresetEditor::onPresetSelected() {
     emit autoFindChosen(0);
     SelectPreset(state_.Settings, SelectedSlot(), &state_.SettingsExt);

@@ -33,6 +33,8 @@ class PresetEditor : public QWidget {
     void ChooseWorkingPreset();
     // "Run Preset": the Program Path when that file exists; otherwise says so.
     std::optional<std::string> ProgramToRun();
+    // "Auto Find EXE" shows "Off": the polling was stopped.
+    void ShowAutoFindOff();
     // The hook found the process under this name.
     void setProcessName(const QString& name) { processName_->setText(name); }
 

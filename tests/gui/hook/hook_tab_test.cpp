@@ -673,6 +673,62 @@ class HookTabTest : public QObject {
         QCOMPARE(g.picker()->SearchProcList("emu"), 0u);
     }
 
+    // The user's pick among processes of one name holds: adding the preset, or choosing it
+    // again, hooks the picked process, not the first of the name.
+    void aPickedProcessStaysHookedByName() {
+        FakeProcessMemory memory;
+        for (const int pid : {600, 601}) {
+            memory.addProcess(pid, "emu.bin");
+            memory.map(pid, 0x10000000, 0x800000);  // the preset's RAM
+        }
+        Gui g(memory,
+              [](AppState& s) { s.Settings.Presets[16] = PracticePreset("emu.bin", "Emu"); });
+        QVERIFY(g.choose("Presets", QStringLiteral("Emu")));
+        QCOMPARE(g.hookedPid(), 600u);
+        g.clickProcess(601);
+        QCOMPARE(g.hookedPid(), 601u);
+        g.type("PresetName", QStringLiteral("Emu 2"));
+        g.click("AddPreset");
+        QCOMPARE(g.hookedPid(), 601u);
+        QCOMPARE(g.get<QLabel>("HookState")->text(),
+                 QStringLiteral("Hooked: emu.bin (process 601)\n2 processes named emu.bin (600, "
+                                "601): hooked 601; pick a row to choose"));
+        QVERIFY(g.choose("Presets", QStringLiteral("Emu")));
+        QCOMPARE(g.hookedPid(), 601u);
+        // Once it is gone, the first of the name again.
+        memory.Processes[601].Alive = false;
+        g.click("Refresh");
+        QVERIFY(g.choose("Presets", QStringLiteral("Emu 2")));
+        QCOMPARE(g.hookedPid(), 600u);
+        QVERIFY2(g.dialogs.shown.empty(), g.dialogs.lastText().c_str());
+    }
+
+    // Auto Find EXE meets a process it may not read: one message, the polling stops and the
+    // box says "Off", and the line under the list says why.
+    void autoFindStopsAtARefusedHook() {
+        FakeProcessMemory memory;
+        Gui g(memory, [](AppState& s) { s.Settings.Presets[16] = PracticePreset("late", "Late"); });
+        QVERIFY(g.choose("Presets", QStringLiteral("Late")));
+        QVERIFY(g.choose("AutoFindExe", QStringLiteral("100ms")));
+        memory.addProcess(501, "late").AccessError = EPERM;
+        QTRY_COMPARE(g.dialogs.shown.size(), size_t{1});
+        QCOMPARE(g.dialogs.lastText(), std::string("Cannot get required privilege"));
+        QCOMPARE(g.get<QComboBox>("AutoFindExe")->currentText(), QStringLiteral("Off"));
+        QCOMPARE(g.get<QLabel>("HookState")->text(),
+                 QStringLiteral("Not hooked: late (process 501) was refused, so Auto Find EXE "
+                                "stopped. Fix what the box below says, then pick the process or "
+                                "choose Auto Find EXE again."));
+        QTest::qWait(450);  // several intervals: no second box
+        QCOMPARE(g.dialogs.shown.size(), size_t{1});
+        QCOMPARE(g.hookedPid(), 0u);
+        // Once it may be read, choosing the interval again hooks it.
+        memory.Processes[501].AccessError = 0;
+        memory.map(501, 0x10000000, 0x800000);
+        QVERIFY(g.choose("AutoFindExe", QStringLiteral("100ms")));
+        QTRY_COMPARE(g.hookedPid(), 501u);
+        QCOMPARE(g.dialogs.shown.size(), size_t{1});
+    }
+
     // The filter box narrows the list by name or id, ignoring case.
     void processFilterNarrowsTheList() {
         FakeProcessMemory memory;
