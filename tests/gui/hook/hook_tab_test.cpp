@@ -995,10 +995,53 @@ class HookTabTest : public QObject {
         QVERIFY(!g.get<QCheckBox>("FullProcess")->isChecked());
         QCOMPARE(g.get<QComboBox>("GameSystem")->currentText(), QStringLiteral("PC"));
         QCOMPARE(g.state->Settings.CurrPreset.RamSize, 0x7FFFFFu);
+        // Named after the process and the path: Add Preset keeps it beside the one it came from.
+        const QString made =
+            QString::fromStdString(copy.name()) + " " + table->item(row, 0)->text();
+        QCOMPARE(g.get<QLineEdit>("PresetName")->text(), made);
+        g.click("AddPreset");
+        QVERIFY(g.presetNames().contains(made));
+        QVERIFY(g.presetNames().contains(QStringLiteral("Practice")));
         second.send("set 1000 1 2A");
         std::uint8_t lives = 0;
         QCOMPARE(g.state->Ram->ReadRAM(0x1000, &lives, 1, BYTEORDER_LITTLE), 1);
         QCOMPARE(lives, std::uint8_t{0x2A});
+        dialog->close();
+    }
+
+    // A whole-process preset has no RAM Size to go by: Find asks for it before it scans.
+    void findPointerPathsAsksForTheRamSizeFirst() {
+        FakeProcessMemory memory;
+        memory.addProcess(4300, "emu");
+        memory.map(4300, 0x10000000, 0x10000);
+        Gui g(memory, [](AppState& s) {
+            Preset p = PracticePreset("emu", "Whole");
+            p.FullProcess = 1;
+            p.RamSize = 0;
+            s.Settings.Presets[16] = p;
+        });
+        QVERIFY(g.choose("Presets", QStringLiteral("Whole")));
+        QCOMPARE(g.hookedPid(), 4300u);
+        g.click("FindPointerPaths");
+        auto* dialog = g.tab()->findChild<PointerPathsDialog*>();
+        QVERIFY(dialog && dialog->isVisible());
+        QTest::keyClicks(FindControl<QLineEdit>(dialog, "ProcessAddress"),
+                         QStringLiteral("10001000"));
+        QTest::keyClicks(FindControl<QLineEdit>(dialog, "ConsoleAddress"), QStringLiteral("1000"));
+        QVERIFY(ChooseWithKeys(FindControl<QComboBox>(dialog, "PathSystem"), QStringLiteral("PC")));
+        auto* size = FindControl<QLineEdit>(dialog, "PathRamSize");
+        QCOMPARE(size->text(), QStringLiteral("00000000"));
+        QTest::mouseClick(FindControl<QPushButton>(dialog, "Find"), Qt::LeftButton);
+        QVERIFY(!dialog->scanning());
+        QCOMPARE(g.dialogs.shown.size(), size_t{1});
+        QCOMPARE(g.dialogs.lastText(),
+                 std::string("Type the game's RAM Size first: its highest offset in hex, such as "
+                             "7FFFFF for 8 MiB. The paths must lead to that much mapped memory, "
+                             "and the preset made of one needs it. (FindPointerPaths)"));
+        TypeInto(size, QStringLiteral("FFFF"));
+        QTest::mouseClick(FindControl<QPushButton>(dialog, "Find"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->scanning());
+        QCOMPARE(g.dialogs.shown.size(), size_t{1});
         dialog->close();
     }
 
