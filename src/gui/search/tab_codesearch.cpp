@@ -599,6 +599,15 @@ void CodeSearchTab::ReloadChain(bool tell) {
     chain.RestoreChain();
     chainProblem_ = chain.ChainProblem();
     ShowChain();
+    // The next step compares with the chosen step at its own size, so the size goes with it.
+    const std::vector<std::uint32_t>& sizes = chain.StepSizes();
+    const int compared = chain.CompareToSelection() > 0 ? chain.CompareToSelection()
+                                                        : static_cast<int>(chain.Steps());
+    if (compared > 0 && static_cast<std::size_t>(compared) <= sizes.size() &&
+        ComboSelFromData(sizes_, static_cast<int>(sizes[static_cast<std::size_t>(compared) - 1])) >=
+            0) {
+        onSizeChanged();
+    }
     if (chain.Steps() == 0) {
         counter_->setText(QStringLiteral("0"));  // not the count of another folder's chain
     }

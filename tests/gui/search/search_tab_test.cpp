@@ -402,6 +402,34 @@ class SearchTabTest : public QObject {
         QVERIFY(g.dialogs.shown.empty());
     }
 
+    // After a restart the chain goes on at its own value size: the next "<" compares with the
+    // 4-byte step without the size chosen again.
+    void aRestoredChainKeepsItsValueSize() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid());
+        QVERIFY(g.choose("SearchSize", QStringLiteral("32-Bit (4 Bytes)")));
+        g.click("QuickInit");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
+
+        g.window.reset();  // the program closes and starts again on the same settings
+        g.window = std::make_unique<MainWindow>(*g.state, g.dialogs);
+        g.window->show();
+        g.window->tabs()->setCurrentIndex(1);
+        g.hook(copy, target.pid());
+        QCOMPARE(g.get<QComboBox>("SearchSize")->currentText(), QStringLiteral("32-Bit (4 Bytes)"));
+        QCOMPARE(g.tab()->search().Size, 4u);
+        QVERIFY(target.send("lose").endsWith("ok\n"));
+        g.click("QuickLess");
+        QVERIFY(g.stepEnds());
+        QVERIFY2(g.dialogs.shown.empty(), g.dialogs.lastText().c_str());
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1", "Search 2"}));
+    }
+
     // Loaded or not, the list shows the chain as the folder holds it after Load Search.
     void aFailedLoadShowsTheChainAsItIs() {
         PracticeCopy copy;
