@@ -640,6 +640,19 @@ class SearchTabTest : public QObject {
         QVERIFY(g.get<QPushButton>("Search")->isEnabled());
         QVERIFY(g.window->page(0)->isEnabled());
 
+        // A cancelled Initial Dump leaves the chain's steps chosen as they were.
+        go = false;
+        g.click("QuickInit");
+        QVERIFY(g.tab()->stepRunning());
+        QCOMPARE(g.get<QComboBox>("CompareTo")->currentText(), QStringLiteral("New Search"));
+        g.click("Cancel");
+        go = true;
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
+        QCOMPARE(g.get<QComboBox>("CompareTo")->currentText(), QStringLiteral("Search 1"));
+        QCOMPARE(Bytes(SearchFileName(g.folder(), 1)), step1);
+        QVERIFY(g.dialogs.shown.empty());
+
         // Closing the window in the middle of a step cancels it and waits for it.
         go = false;
         g.click("QuickLess");
@@ -654,6 +667,28 @@ class SearchTabTest : public QObject {
         release.join();
         QVERIFY(!g.tab()->stepRunning());
         QVERIFY(!std::filesystem::exists(SearchFileName(g.folder(), 2)));
+    }
+
+    // A whole process's step fills its bar by the MiBs of writable memory it reads and
+    // compares, not a busy stripe.
+    void aWholeProcessStepFillsTheProgressBar() {
+        PracticeCopy copy;
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid(), [](Preset& p) { p.FullProcess = 1; });
+        const std::uint64_t bytes = DumpSize(*g.state->Hook);
+        QVERIFY(bytes > 0);
+        auto* progress = g.get<QProgressBar>("SearchProgress");
+        std::atomic<bool> go{false};
+        g.holdStepsUntil(go);
+        g.click("QuickInit");
+        QVERIFY(g.tab()->stepRunning());
+        QCOMPARE(progress->maximum(), static_cast<int>(2 * ((bytes + 0xFFFFF) >> 20)));
+        go = true;
+        QVERIFY(g.stepEnds());
+        QVERIFY2(g.dialogs.shown.empty(), g.dialogs.lastText().c_str());
+        QCOMPARE(progress->value(), progress->maximum());
     }
 
     // The count shows as soon as the comparison ends, before the step's files are written; a
