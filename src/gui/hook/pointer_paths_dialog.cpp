@@ -9,6 +9,7 @@
 #include "core/base/fixed_text.h"
 #include "core/base/values.h"
 #include "core/hook/pointer_preset.h"
+#include "core/hook/ram_access.h"
 #include "core/hook/ram_address.h"
 #include "core/platform/user_dialogs.h"
 #include "gui/app_state.h"
@@ -107,6 +108,25 @@ void PointerPathsDialog::StopScan() {
 void PointerPathsDialog::TakePickedResult() {
     if (state_.PickedResult && processAddress_->text().isEmpty() && processAddress_->isEnabled()) {
         processAddress_->setText(Text(AddressText(*state_.PickedResult)));
+    }
+}
+
+void PointerPathsDialog::TakeResult(std::uint64_t address) {
+    if (scanning()) {
+        return;
+    }
+    const Preset& preset = state_.Settings.CurrPreset;
+    if (ReadsWholeProcess(preset)) {
+        processAddress_->setText(Text(AddressText(address)));
+        return;
+    }
+    const std::uint64_t mask = GetSystemAddressMask(preset.GameSystem, 4);
+    consoleAddress_->setText(Text(HexText(address & 0xFFFFFFFF, 8)));
+    std::uint64_t base = 0;
+    if (state_.Ram && state_.Ram->RamBase(base)) {
+        processAddress_->setText(Text(AddressText(base + (address & ~mask))));
+    } else {
+        processAddress_->clear();
     }
 }
 

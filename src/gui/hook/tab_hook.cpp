@@ -105,6 +105,10 @@ void HookTab::ShowPreset() {
     editor_->ShowPreset();
 }
 
+void HookTab::FindPointerPaths(std::uint64_t address) {
+    editor_->FindPointerPaths(address);
+}
+
 void HookTab::StopHookTimer() {
     picker_->StopAutoFind();
 }

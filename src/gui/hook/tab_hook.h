@@ -27,6 +27,9 @@ class HookTab : public QWidget {
     // Only the showing part.
     void ShowPreset();
 
+    // Opens "Find pointer paths" on the value of a result at address.
+    void FindPointerPaths(std::uint64_t address);
+
     // Stops "Auto Find EXE" polling, as closing the program does.
     void StopHookTimer();
 

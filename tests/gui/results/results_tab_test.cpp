@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +25,7 @@
 #include "core/search/search_file.h"
 #include "core/settings/settings_file.h"
 #include "gui/app_state.h"
+#include "gui/cheats/tab_cheat.h"
 #include "gui/results/active_codes_panel.h"
 #include "gui/results/tab_results.h"
 #include "gui/widgets/combo_menu.h"
@@ -170,6 +172,11 @@ struct Page {
         QVERIFY(chosen->isEnabled());
         chosen->trigger();
         popup->close();
+    }
+    // Opens a result's context menu on a cell, as a right click does, and chooses an item.
+    void resultMenu(int row, int column, const QString& item) const {
+        QVERIFY(ChooseFromContextMenu(tab.get(), list(), cell(list(), row, column), "ResultMenu",
+                                      item));
     }
     QStringList itemTexts(const char* popupName) const {
         auto* popup = tab->findChild<QMenu*>(QString::fromLatin1(popupName));
@@ -731,6 +738,59 @@ class ResultsTabTest : public QObject {
             QCOMPARE(p.get<QLabel>("ActiveCodesNote")->isVisible(), !h.keptTicked);
         }
         QVERIFY2(p.dialogs.shown.empty(), p.dialogs.lastText().c_str());
+    }
+
+    // A result's menu: "Add as code" puts named codes of the chosen results in the Cheat
+    // page's database, the others show the result's place on another page.
+    void resultMenuMakesCodesAndShowsThePlace() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.state->Settings.CurrPreset.GameSystem = SYSTEM_PC;
+        p.chain(300);
+        p.show();
+        CheatTab cheats(*p.state, p.dialogs);
+        p.tab->setCodeSink([&](const std::vector<NamedCode>& codes, std::uint32_t system) {
+            return cheats.AddCodes(codes, system);
+        });
+        QSignalSpy shown(p.tab.get(), &SearchResultsTab::showInMemoryEditor);
+        QSignalSpy paths(p.tab.get(), &SearchResultsTab::findPointerPaths);
+        p.tab->ShowPageAt(16);
+        const CheatDBData& db = cheats.db();
+        // One result, named by the player; its newest step's value.
+        p.click(2);
+        p.dialogs.texts.push_back("Lives");
+        p.resultMenu(2, 0, QStringLiteral("Add as code"));
+        QCOMPARE(p.dialogs.prompts.back(),
+                 std::string("Add as code: Name of the code for 00000012: [Code 00000012]"));
+        QCOMPARE(db.CodeSystem, std::uint32_t{SYSTEM_PC});
+        QCOMPARE(FieldText(db.Codes[0].CodeName), std::string_view("Lives"));
+        QCOMPARE(db.Codes[0].NumLines, 1);
+        QCOMPARE(db.Codes[0].LineAddress[0], 0x12u);
+        QCOMPARE(db.Codes[0].LineValue[0], (3u * 0x12) & 0xFF);
+        // Two selected results: two codes, each named with its address; the oldest step's
+        // column gives that step's values.
+        p.click(3);
+        QTest::mouseClick(p.list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          p.cell(p.list(), 5, 0));
+        p.dialogs.texts.push_back("Coins");
+        p.resultMenu(5, 2, QStringLiteral("Add as code"));
+        QCOMPARE(FieldText(db.Codes[1].CodeName), std::string_view("Coins 00000013"));
+        QCOMPARE(FieldText(db.Codes[2].CodeName), std::string_view("Coins 00000015"));
+        QCOMPARE(db.Codes[2].LineValue[0], 0x15u);
+        QCOMPARE(p.get<QLabel>("ResultsNote")->text(),
+                 QStringLiteral("Added 2 codes to the Cheat tab's code database."));
+        // Cancelled naming adds nothing.
+        p.resultMenu(5, 0, QStringLiteral("Add as code"));
+        QCOMPARE(db.Codes[3].NumLines, 0);
+        QVERIFY2(p.dialogs.shown.empty(), p.dialogs.lastText().c_str());
+
+        p.resultMenu(4, 0, QStringLiteral("Show in Memory Editor"));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.back().at(0).toULongLong(), 0x10ull);  // the line of 0x14
+        p.resultMenu(4, 0, QStringLiteral("Find pointer paths"));
+        QCOMPARE(paths.size(), 1);
+        QCOMPARE(paths.back().at(0).toULongLong(), 0x14ull);
+        QCOMPARE(p.state->PickedResult, std::optional<std::uint64_t>(0x14));
     }
 
     void pageGrab() {
