@@ -74,6 +74,18 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
         return static_cast<unsigned>(std::max(0, codeSearchTab_->compareToCount() - 1));
     });
     connect(resultsTab_, &SearchResultsTab::showRam, memEditTab_, &MemoryEditorTab::ShowRAM);
+    // A result's menu: its code goes to the Cheat page, and the other pages show its place.
+    resultsTab_->setCodeSink([this](const std::vector<NamedCode>& codes, std::uint32_t system) {
+        return cheatTab_->AddCodes(codes, system);
+    });
+    connect(resultsTab_, &SearchResultsTab::showInMemoryEditor, this, [this](quint64 offset) {
+        tabs_->setCurrentIndex(3);
+        memEditTab_->ShowRAM(offset);
+    });
+    connect(resultsTab_, &SearchResultsTab::findPointerPaths, this, [this](quint64 address) {
+        tabs_->setCurrentIndex(0);
+        hookTab_->FindPointerPaths(address);
+    });
     connect(&hookEvents_, &GuiHookEvents::hooked, cheatTab_, [this] { cheatTab_->FollowHook(); });
     connect(&hookEvents_, &GuiHookEvents::hooked, resultsTab_,
             [this] { resultsTab_->FollowHook(); });

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSet>
 #include <QWidget>
 #include <QtTest>
@@ -61,4 +65,31 @@ inline QImage SaveGrab(QWidget* page, const char* fileName) {
     }
     qInfo("screenshot: %s", qPrintable(file));
     return shot;
+}
+
+// Opens the context menu of a list at a point of its viewport, as a right click does, and
+// chooses an item of the menu of that name among owner's children. False, with a warning, when
+// the menu did not open or has no such item.
+inline bool ChooseFromContextMenu(QWidget* owner, QAbstractScrollArea* list, QPoint at,
+                                  const char* menuName, const QString& item) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    auto* menu = owner->findChild<QMenu*>(QString::fromLatin1(menuName));
+    if (menu == nullptr || !menu->isVisible()) {
+        qWarning("menu %s did not open", menuName);
+        return false;
+    }
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == item) {
+            chosen = action;
+        }
+    }
+    menu->close();
+    if (chosen == nullptr || !chosen->isEnabled()) {
+        qWarning("no item %s in menu %s", qPrintable(item), menuName);
+        return false;
+    }
+    chosen->trigger();
+    return true;
 }

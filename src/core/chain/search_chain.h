@@ -64,6 +64,8 @@ class SearchChain {
     // another front end. False when there is none, or it is damaged: ChainProblem() then says how.
     bool RestoreChain();
     const std::string& ChainProblem() const { return chainProblem_; }
+    // The value size of each step, oldest first.
+    const std::vector<std::uint32_t>& StepSizes() const { return stepSizes_; }
     // The step each step compared with (0 for a first step), oldest first; empty for a chain
     // file of an earlier version, which does not say.
     const std::vector<std::uint32_t>& ComparedWith() const { return comparedWith_; }

@@ -51,8 +51,13 @@ bool Mapped(ProcessMemory& memory, int pid, std::uint64_t base, std::uint64_t si
 class DumpWriter {
   public:
     DumpWriter(ProcessMemory& memory, int pid, AtomicFile& dump, DumpStats& stats,
-               const std::atomic<bool>* cancel)
-        : memory_(memory), pid_(pid), dump_(dump), stats_(stats), cancel_(cancel) {}
+               const std::atomic<bool>* cancel, const std::function<void()>& perMiB)
+        : memory_(memory),
+          pid_(pid),
+          dump_(dump),
+          stats_(stats),
+          cancel_(cancel),
+          perMiB_(perMiB) {}
 
     // Copies a region into the dump; a part that cannot be read is written as zeros so the
     // offsets after it stay in place. False when nothing of it could be read.
@@ -76,21 +81,34 @@ class DumpWriter {
             }
             dump_.write(buffer_.data(), length);
             done += length;
+            report(written_ += length, false);
         }
         if (!allRead) {
             ++stats_.UnreadableRegions;
         }
         return anyRead;
     }
+    // Progress in MiB copied; at the end the last part MiB counts too.
+    void report(std::uint64_t bytes, bool end) {
+        const std::uint64_t due = end ? (bytes + kMiB - 1) / kMiB : bytes / kMiB;
+        for (; perMiB_ && shown_ < due; ++shown_) {
+            perMiB_();
+        }
+    }
+    void finish() { report(written_, true); }
     int lastError = 0;
 
   private:
+    static constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
     ProcessMemory& memory_;
     int pid_;
     AtomicFile& dump_;
     DumpStats& stats_;
     const std::atomic<bool>* cancel_;
+    const std::function<void()>& perMiB_;
     std::vector<std::uint8_t> buffer_;
+    std::uint64_t written_ = 0;
+    std::uint64_t shown_ = 0;
 };
 
 // Reads the window (or only its sparse runs) into NewData in pieces, looking at Cancel between
@@ -220,7 +238,8 @@ bool ReportDumpWrite(UserDialogs& dialogs, const DumpWriteResult& w) {
 
 namespace {
 
-std::uint32_t FullProcessDump(HookSession& session, RamInfoData& RamInfo, DumpStats& stats) {
+std::uint32_t FullProcessDump(HookSession& session, RamInfoData& RamInfo, DumpStats& stats,
+                              const std::function<void()>& perMiB) {
     UserDialogs& dialogs = session.dialogs();
     ProcessMemory& memory = session.memory();
     // The regions come first, so a dump that cannot be made is refused before a file is written.
@@ -286,7 +305,7 @@ std::uint32_t FullProcessDump(HookSession& session, RamInfoData& RamInfo, DumpSt
         return 0;
     }
     RamInfo.New.HasMap = form;
-    DumpWriter writer(memory, session.pid(), dump, stats, RamInfo.Cancel);
+    DumpWriter writer(memory, session.pid(), dump, stats, RamInfo.Cancel, perMiB);
     bool anyRead = false;
     for (const WideMapEntry& region : regions) {
         if (RamInfo.Cancel && RamInfo.Cancel->load()) {
@@ -299,6 +318,7 @@ std::uint32_t FullProcessDump(HookSession& session, RamInfoData& RamInfo, DumpSt
     if (RamInfo.Cancel && RamInfo.Cancel->load()) {
         return 0;
     }
+    writer.finish();
     if (reuse && !anyRead) {
         const WideMapEntry last = regions.empty() ? WideMapEntry{} : regions.back();
         dialogs.error(RegionFailure("2", writer.lastError, last.Address, last.Size));
@@ -395,7 +415,7 @@ std::uint32_t DumpRAM(RamAccess& ram, HookSession& session, RamInfoData& RamInfo
     DumpStats& counts = stats ? *stats : local;
     counts = {};
     if (p.FullProcess == 1) {
-        return FullProcessDump(session, RamInfo, counts);
+        return FullProcessDump(session, RamInfo, counts, perMiB);
     }
     return WindowDump(session, RamInfo, base, perMiB);
 }

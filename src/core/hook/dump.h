@@ -91,6 +91,6 @@ std::uint64_t DumpSize(HookSession& session);
 // RamSize + 1 bytes, RamSize being the RAM's highest offset. A full-process dump writes
 // its map in the wide form (HasMap 2) only when a region reaches above 4 GiB, and is refused
 // before any file is written when it would hold more bytes than the 32-bit DumpSize can count.
-// perMiB, when given, runs after each MiB of a window dump is read, for a progress bar.
+// perMiB, when given, runs after each MiB is read, for a progress bar.
 std::uint32_t DumpRAM(RamAccess& ram, HookSession& session, RamInfoData& RamInfo,
                       DumpStats* stats = nullptr, const std::function<void()>& perMiB = {});

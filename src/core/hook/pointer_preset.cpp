@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/base/fixed_text.h"
 #include "core/hook/ram_address.h"
 #include "core/hook/ram_reach.h"
 
@@ -51,6 +52,13 @@ void MakePathPreset(Preset& preset, PresetExt& ext, const PointerPath& path, std
     preset.RamSize = ramSize;
     // The path leads to the RAM start itself: no marker offset applies.
     preset.NdsOffset = 0;
+}
+
+std::string PathPresetName(const Preset& preset, const PresetExt& ext) {
+    std::string name(FieldText(preset.ProcessName));
+    name += (name.empty() ? "" : " ") + DescribePresetExt(ext);
+    // Cut to what the Name field holds.
+    return name.substr(0, sizeof preset.Name - 1);
 }
 
 RestartCheck CheckPathsAfterRestart(ProcessMemory& memory, int pid,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/hook/pointer_scan.h"
@@ -26,6 +27,10 @@ PointerPath PathFromPresetExt(const PresetExt& ext);
 // process, so Full Process goes off; the rest of the preset stays.
 void MakePathPreset(Preset& preset, PresetExt& ext, const PointerPath& path, std::uint32_t system,
                     std::uint32_t ramSize);
+
+// The name of a preset made from a path: the process it was found in and where the path starts,
+// so it never takes the name of the preset it was made from (a built-in one, say).
+std::string PathPresetName(const Preset& preset, const PresetExt& ext);
 
 struct RestartCheck {
     std::vector<std::size_t> Kept;  // indexes of the paths that still lead to Target

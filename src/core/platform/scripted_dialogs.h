@@ -20,6 +20,8 @@ class ScriptedDialogs : public UserDialogs {
     std::deque<std::optional<std::string>> files;    // openFile and saveFile
     std::deque<std::optional<std::string>> folders;  // browseFolder
     std::deque<std::optional<std::uint32_t>> keys;   // pressKey
+    std::deque<std::optional<std::string>> texts;    // askText
+    std::vector<std::string> prompts;                // what askText asked, with its initial text
 
     MsgAnswer message(std::string_view caption, std::string_view text, MsgButtons buttons) override;
     std::vector<FileKind> fileKinds;  // what each file dialog offered
@@ -33,6 +35,12 @@ class ScriptedDialogs : public UserDialogs {
     }
     std::optional<std::string> browseFolder() override { return take(folders); }
     std::optional<std::uint32_t> pressKey() override { return take(keys); }
+    std::optional<std::string> askText(std::string_view caption, std::string_view prompt,
+                                       std::string_view initial) override {
+        prompts.push_back(std::string(caption) + ": " + std::string(prompt) + " [" +
+                          std::string(initial) + "]");
+        return take(texts);
+    }
 
     // Text of the last message shown, empty when none was.
     std::string lastText() const { return shown.empty() ? std::string() : shown.back().text; }

@@ -25,6 +25,13 @@ class UserDialogs {
     virtual std::optional<std::string> browseFolder() = 0;
     // Virtual-key code of the key the user pressed.
     virtual std::optional<std::uint32_t> pressKey() = 0;
+    // A line of text the user types, starting from initial; nothing when cancelled. A front end
+    // with no one to ask answers as a cancel.
+    virtual std::optional<std::string> askText(std::string_view caption, std::string_view prompt,
+                                               std::string_view initial) {
+        (void)caption, (void)prompt, (void)initial;
+        return std::nullopt;
+    }
 
     // The usual failure report: caption "Error", an OK button.
     void error(std::string_view text) { message("Error", text, MsgButtons::Ok); }

@@ -15,3 +15,18 @@ std::optional<std::int64_t> ResKeyMove(ResKey key, bool ctrl, int sel, std::uint
 // The change of the first result for one wheel message, whatever the size of its delta; 0 when
 // the message moves nothing.
 std::int64_t ResWheelMove(int delta, bool ctrl, int wheelLines, std::uint64_t perPage);
+
+// The results scroll bar: an int range over the first result of the page. Beyond what an int
+// counts, each step of the bar stands for Unit results.
+struct ResBar {
+    int Maximum = 0;  // the last page's first result, in units
+    int PageStep = 1;
+    std::uint64_t Unit = 1;
+};
+
+ResBar ResBarRange(std::uint64_t MaxResNum, std::uint64_t perPage);
+// Where the thumb stands for a page that starts at first.
+int ResBarValue(const ResBar& bar, std::int64_t first);
+// The first result of the page the thumb at value stands for; its end is the last page.
+std::int64_t ResBarFirst(const ResBar& bar, int value, std::uint64_t MaxResNum,
+                         std::uint64_t perPage);

@@ -406,6 +406,29 @@ void CheatTab::ShowList() {
     EmptyBoxes();
 }
 
+int CheatTab::AddCodes(const std::vector<NamedCode>& codes, std::uint32_t system) {
+    lvCodeNameEdit_->End(0);
+    int added = 0;
+    for (const NamedCode& code : codes) {
+        std::set<int> listed;
+        for (int r = 1; r < codeList_->rowCount(); ++r) {
+            listed.insert(RowSlot(r));
+        }
+        const int slot =
+            AddNamedCode(dialogs_, *CheatDB, state_.Settings.CheatDbChanged, system, code, listed);
+        if (slot == NO_CODE_SLOT) {
+            break;
+        }
+        const int row = AddCodeRow(Text(code.Name), slot, false);
+        codeList_->setCurrentCell(row, COL_NAME);
+        codeList_->selectRow(row);
+        ShowCode(slot);
+        ++added;
+    }
+    ComboSelFromData(codeType_, static_cast<int>(CheatDB->CodeSystem));
+    return added;
+}
+
 int CheatTab::AddCodeRow(const QString& name, int slot, bool enabled) {
     const QSignalBlocker block(codeList_);
     const int row = ListViewAddRow(codeList_, {name, QString::number(slot, 16)});

@@ -9,7 +9,9 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "core/cheats/add_code.h"
 #include "core/cheats/cheat_db.h"
 #include "core/platform/key_state.h"
 #include "gui/widgets/hooked_game.h"
@@ -53,6 +55,10 @@ class CheatTab : public QWidget {
     // A process was hooked or let go: a hook of another process, or of the same one as another
     // system, unticks every code.
     void FollowHook();
+
+    // "Add as code" of results: each code in a free slot, unticked, for a game of system. Stops
+    // at the first refusal, which it shows; the number added.
+    int AddCodes(const std::vector<NamedCode>& codes, std::uint32_t system);
 
     // The keyboard the cheat device button is polled on; tests hand in a scripted one.
     void useKeyState(KeyState& keys) { keys_ = &keys; }

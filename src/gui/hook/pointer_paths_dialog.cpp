@@ -6,8 +6,10 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "core/base/fixed_text.h"
 #include "core/base/values.h"
 #include "core/hook/pointer_preset.h"
+#include "core/hook/ram_access.h"
 #include "core/hook/ram_address.h"
 #include "core/platform/user_dialogs.h"
 #include "gui/app_state.h"
@@ -109,6 +111,25 @@ void PointerPathsDialog::TakePickedResult() {
     }
 }
 
+void PointerPathsDialog::TakeResult(std::uint64_t address) {
+    if (scanning()) {
+        return;
+    }
+    const Preset& preset = state_.Settings.CurrPreset;
+    if (ReadsWholeProcess(preset)) {
+        processAddress_->setText(Text(AddressText(address)));
+        return;
+    }
+    const std::uint64_t mask = GetSystemAddressMask(preset.GameSystem, 4);
+    consoleAddress_->setText(Text(HexText(address & 0xFFFFFFFF, 8)));
+    std::uint64_t base = 0;
+    if (state_.Ram && state_.Ram->RamBase(base)) {
+        processAddress_->setText(Text(AddressText(base + (address & ~mask))));
+    } else {
+        processAddress_->clear();
+    }
+}
+
 void PointerPathsDialog::onSystemChosen() {
     const auto system = static_cast<std::uint32_t>(ComboSelData(system_));
     const std::uint32_t size = SystemRamSize(system);
@@ -160,6 +181,15 @@ void PointerPathsDialog::onFind() {
         dialogs_.error(
             "Hook the emulator first: pointer paths are found in a running process. "
             "(FindPointerPaths)");
+        return;
+    }
+    // Asked before the scan: the paths are checked against it, and the preset needs it.
+    if (GetHexWindow(ramSize_) == 0) {
+        dialogs_.error(
+            "Type the game's RAM Size first: its highest offset in hex, such as 7FFFFF for 8 "
+            "MiB. The paths must lead to that much mapped memory, and the preset made of one "
+            "needs it. (FindPointerPaths)");
+        ramSize_->setFocus();
         return;
     }
     scannedStart_ = start;
@@ -300,14 +330,15 @@ void PointerPathsDialog::onMakePreset() {
         dialogs_.error("Choose the game's system and its RAM Size first. (FindPointerPaths)");
         return;
     }
-    MakePathPreset(state_.Settings.CurrPreset, state_.SettingsExt.CurrPreset,
-                   paths_[static_cast<std::size_t>(row)],
+    Preset& preset = state_.Settings.CurrPreset;
+    MakePathPreset(preset, state_.SettingsExt.CurrPreset, paths_[static_cast<std::size_t>(row)],
                    static_cast<std::uint32_t>(ComboSelData(system_)), ramSize);
-    status_->setText(QStringLiteral("The working preset now starts its RAM at %1, a %2 RAM of "
-                                    "0x%3 bytes. Add or Update the preset on the Hook tab to "
-                                    "keep it.")
+    (void)SetFieldText(preset.Name, PathPresetName(preset, state_.SettingsExt.CurrPreset));
+    status_->setText(QStringLiteral("The working preset \"%4\" now starts its RAM at %1, a %2 "
+                                    "RAM of 0x%3 bytes. Add Preset on the Hook tab keeps it.")
                          .arg(Text(DescribePresetExt(state_.SettingsExt.CurrPreset)))
                          .arg(system_->currentText())
-                         .arg(Text(HexText(std::uint64_t{ramSize} + 1, 1))));
+                         .arg(Text(HexText(std::uint64_t{ramSize} + 1, 1)))
+                         .arg(Text(FieldText(preset.Name))));
     emit presetMade();
 }

@@ -32,6 +32,10 @@ class PointerPathsDialog : public QDialog {
     // Takes the process address of the result last picked on the Results tab, unless one was
     // typed already.
     void TakePickedResult();
+    // Takes the value of a result at address, as the user asked from the Results tab: a
+    // whole-process result by its process address, a console's by its console address and
+    // where its RAM is now. Not while a scan runs.
+    void TakeResult(std::uint64_t address);
     bool scanning() const { return worker_.joinable(); }
 
   signals:

@@ -412,6 +412,11 @@ void PresetEditor::onFindPointerPaths() {
     pointerPaths_->raise();
 }
 
+void PresetEditor::FindPointerPaths(std::uint64_t address) {
+    onFindPointerPaths();
+    pointerPaths_->TakeResult(address);
+}
+
 void PresetEditor::ChooseFirstPreset() {
     ShowPresetList(-1);
     presets_->setCurrentIndex(presets_->count() > 0 ? 0 : -1);
@@ -437,6 +442,10 @@ void PresetEditor::ChooseWorkingPreset() {
     ShowPresetList(slot);
     emit autoFindChosen(0);
     emit presetChosen();
+}
+
+void PresetEditor::ShowAutoFindOff() {
+    ComboSelFromData(autoFind_, 0);
 }
 
 void PresetEditor::onPresetSelected() {

@@ -33,6 +33,10 @@ class PresetEditor : public QWidget {
     void ChooseWorkingPreset();
     // "Run Preset": the Program Path when that file exists; otherwise says so.
     std::optional<std::string> ProgramToRun();
+    // "Auto Find EXE" shows "Off": the polling was stopped.
+    void ShowAutoFindOff();
+    // "Find pointer paths" from the value of a result at address.
+    void FindPointerPaths(std::uint64_t address);
     // The hook found the process under this name.
     void setProcessName(const QString& name) { processName_->setText(name); }
 

@@ -39,7 +39,7 @@ class ProcessPicker : public QWidget {
 
     // Polls every ms while nothing is hooked; 0 stops.
     void setAutoFind(int ms);
-    void StopAutoFind() { autoFind_.stop(); }
+    void StopAutoFind() { setAutoFind(0); }
 
   signals:
     // A left press on the row of process pid.

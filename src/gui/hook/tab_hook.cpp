@@ -1,6 +1,7 @@
 #include "gui/hook/tab_hook.h"
 
 #include <QBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/base/fileio.h"
@@ -79,9 +80,11 @@ void HookTab::connectParts() {
     connect(refresh_, &QPushButton::clicked, this, [this] { picker_->ListProcesses(); });
     connect(launchHook_, &QPushButton::clicked, this, &HookTab::onLaunchHook);
     connect(runPreset_, &QPushButton::clicked, this, &HookTab::onRunPreset);
-    connect(picker_, &ProcessPicker::processPicked, this, &HookTab::HookProcess);
-    connect(picker_, &ProcessPicker::autoFindPolled, this,
-            [this] { HookByName(std::string(FieldText(state_.Settings.CurrPreset.ProcessName))); });
+    connect(picker_, &ProcessPicker::processPicked, this, [this](std::uint32_t pid) {
+        chosenPid_ = pid;  // the user's choice among processes of one name, until the next
+        HookProcess(pid);
+    });
+    connect(picker_, &ProcessPicker::autoFindPolled, this, &HookTab::onAutoFindPolled);
     connect(editor_, &PresetEditor::autoFindChosen, picker_, &ProcessPicker::setAutoFind);
     connect(editor_, &PresetEditor::presetChosen, this, &HookTab::ShowPresetAndHook);
 }
@@ -90,6 +93,7 @@ void HookTab::ShowPresetAndHook() {
     ShowPreset();
     endedNote_.clear();
     matchNote_.clear();
+    refusedNote_.clear();
     if (hook_.HookedProcess.hProcess != 0) {
         hook_.ResetHook();
     }
@@ -101,28 +105,55 @@ void HookTab::ShowPreset() {
     editor_->ShowPreset();
 }
 
+void HookTab::FindPointerPaths(std::uint64_t address) {
+    editor_->FindPointerPaths(address);
+}
+
 void HookTab::StopHookTimer() {
     picker_->StopAutoFind();
 }
 
-void HookTab::HookByName(const std::string& name) {
-    const std::vector<std::uint32_t> found = picker_->MatchingProcesses(name);
-    if (found.empty()) {
+void HookTab::onAutoFindPolled() {
+    const std::string name(FieldText(state_.Settings.CurrPreset.ProcessName));
+    if (HookByName(name) != HookOutcome::Refused) {
         return;
     }
-    HookProcess(found.front());
+    // Polling on would raise the same refusal at every interval: it stops, as a hook stops it.
+    picker_->StopAutoFind();
+    editor_->ShowAutoFindOff();
+    refusedNote_ = QStringLiteral(
+                       "Not hooked: %1 (process %2) was refused, so Auto Find EXE stopped. "
+                       "Fix what the box below says, then pick the process or choose Auto Find "
+                       "EXE again.")
+                       .arg(Text(name))
+                       .arg(refusedPid_);
+    ShowHookState(QString());
+}
+
+HookTab::HookOutcome HookTab::HookByName(const std::string& name) {
+    const std::vector<std::uint32_t> found = picker_->MatchingProcesses(name);
+    if (found.empty()) {
+        return HookOutcome::NoneFound;
+    }
+    // The process the user picked stays hooked while it still runs under this name.
+    const bool keep = std::find(found.begin(), found.end(), chosenPid_) != found.end();
+    const std::uint32_t pid = keep ? chosenPid_ : found.front();
+    const bool hooked = HookProcess(pid);
     // Never a silent choice between two games: the status line names them all.
     if (found.size() > 1) {
         QStringList ids;
-        for (std::uint32_t pid : found) {
-            ids << QString::number(pid);
+        for (std::uint32_t id : found) {
+            ids << QString::number(id);
         }
         matchNote_ = QStringLiteral("%1 processes named %2 (%3): hooked %4; pick a row to choose")
                          .arg(found.size())
                          .arg(Text(name), ids.join(QStringLiteral(", ")))
-                         .arg(found.front());
+                         .arg(pid);
         ShowHookState(window() != nullptr ? window()->windowTitle() : QString());
     }
+    return hooked               ? HookOutcome::Hooked
+           : refusedPid_ == pid ? HookOutcome::Refused
+                                : HookOutcome::NoneFound;
 }
 
 void HookTab::hideEvent(QHideEvent* event) {
@@ -130,17 +161,20 @@ void HookTab::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
-void HookTab::HookProcess(std::uint32_t pid) {
+bool HookTab::HookProcess(std::uint32_t pid) {
     // Whatever an earlier attempt found out no longer holds.
     matchNote_.clear();
     endedNote_.clear();
+    refusedNote_.clear();
+    refusedPid_ = 0;
     doctor_->Clear();
     if (hook_.HookedProcess.hProcess != 0) {
         hook_.ResetHook();
     }
     hook_.HookedProcess.dwProcessId = pid;
     if (hook_.InitHook() != 0) {
-        return;
+        refusedPid_ = pid;
+        return false;
     }
     if (hook_.HookedProcess.hProcess == 0) {
         // It ended after it was listed: say so rather than show a hook on nothing.
@@ -149,12 +183,16 @@ void HookTab::HookProcess(std::uint32_t pid) {
         dialogs_.error("Process " + std::to_string(pid) +
                        " is not running any more, so nothing was hooked. Pick it again from the "
                        "refreshed list. (InitHook)");
+        return false;
     }
+    chosenPid_ = pid;
+    return true;
 }
 
 void HookTab::Launch(const std::string& program) {
     matchNote_.clear();
     endedNote_.clear();
+    refusedNote_.clear();
     doctor_->Clear();
     if (hook_.HookedProcess.hProcess != 0) {
         hook_.ResetHook();
@@ -187,7 +225,9 @@ void HookTab::ShowHookState(const QString& title) {
     const HookedProcessInfo& hooked = hook_.HookedProcess;
     if (hooked.hProcess == 0) {
         lifeTimer_.stop();
-        picker_->setLine(endedNote_.isEmpty() ? QStringLiteral("Not hooked") : endedNote_);
+        picker_->setLine(!refusedNote_.isEmpty() ? refusedNote_
+                         : endedNote_.isEmpty()  ? QStringLiteral("Not hooked")
+                                                 : endedNote_);
         return;
     }
     lifeTimer_.start();

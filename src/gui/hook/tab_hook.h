@@ -27,6 +27,9 @@ class HookTab : public QWidget {
     // Only the showing part.
     void ShowPreset();
 
+    // Opens "Find pointer paths" on the value of a result at address.
+    void FindPointerPaths(std::uint64_t address);
+
     // Stops "Auto Find EXE" polling, as closing the program does.
     void StopHookTimer();
 
@@ -46,12 +49,15 @@ class HookTab : public QWidget {
     void onLaunchHook();
     void onRunPreset();
     void onHooked(const QString& title, const QString& processName);
-    // Lets go of any session and hooks process pid.
-    void HookProcess(std::uint32_t pid);
+    // Lets go of any session and hooks process pid; false when it was refused or has gone.
+    bool HookProcess(std::uint32_t pid);
     void Launch(const std::string& program);
     void ShowHookState(const QString& title);
-    // Hooks the first listed process of that name and says so when there are more.
-    void HookByName(const std::string& name);
+    enum class HookOutcome { NoneFound, Hooked, Refused };
+    // Hooks the process of that name the user picked, else the first listed, and says so when
+    // there are more.
+    HookOutcome HookByName(const std::string& name);
+    void onAutoFindPolled();
     void onLifeTimer();
 
     AppState& state_;
@@ -59,9 +65,12 @@ class HookTab : public QWidget {
     HookSession& hook_;
     GuiHookEvents& events_;
     std::string searchPath_;
-    QTimer lifeTimer_;   // notices the hooked process ending
-    QString matchNote_;  // more than one process matched the preset
-    QString endedNote_;  // the hooked process ended
+    QTimer lifeTimer_;              // notices the hooked process ending
+    QString matchNote_;             // more than one process matched the preset
+    QString endedNote_;             // the hooked process ended
+    QString refusedNote_;           // Auto Find EXE stopped at a refused hook
+    std::uint32_t refusedPid_ = 0;  // the process of the last refused hook
+    std::uint32_t chosenPid_ = 0;   // the process the user last picked from the list
     QString hookedName_;
 
     ProcessPicker* picker_;

@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
-#include <climits>
 #include <initializer_list>
 
 #include "core/hook/ram_address.h"
@@ -61,6 +60,7 @@ SearchResultsTab::SearchResultsTab(AppState& state, UserDialogs& dialogs, QWidge
     buildControls();
     now_ = std::make_unique<NowColumn>(state_, results_, page_, resList_);
     buildMenus();
+    buildResultMenu();
 }
 
 SearchResultsTab::~SearchResultsTab() = default;
@@ -72,6 +72,10 @@ void SearchResultsTab::buildControls() {
     resList_ = Named(new QTableWidget, "ResultsList");
     resList_->setMinimumSize(120, 100);
     MakeReportList(resList_);
+    // Several results of a page can be made codes at once.
+    resList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    resList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(resList_, &QWidget::customContextMenuRequested, this, &SearchResultsTab::onResultMenu);
     resList_->setFont(fixed);
     // The list never holds more than a page; the bar beside it pages through the results.
     resList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -245,10 +249,6 @@ void SearchResultsTab::LoadResults() {
     }
     page_.clear();
     CurrResNum_ = 0;
-    const auto max = results_.MaxResNum();
-    resScroll_->setRange(0, static_cast<int>(std::min<std::uint64_t>(max, INT_MAX)));
-    resScroll_->setPageStep(rowsPerPage());
-    resScroll_->setValue(0);
     CurrResNum_ = ShowResPage(0);
     const std::string note = UnlistedNote(results_);
     resultsNote_->setText(QString::fromStdString(note));
@@ -267,6 +267,7 @@ int SearchResultsTab::rowsPerPage() const {
 std::int64_t SearchResultsTab::ShowResPage(std::int64_t first) {
     const auto rows = static_cast<std::uint64_t>(rowsPerPage());
     const std::optional<std::int64_t> shown = ResPageFirst(first, results_.MaxResNum(), rows);
+    SetBar(shown && results_.loaded() ? *shown : 0);
     if (!shown || !results_.loaded()) {
         return 0;
     }
@@ -289,11 +290,20 @@ std::int64_t SearchResultsTab::ShowResPage(std::int64_t first) {
     return *shown;
 }
 
+void SearchResultsTab::SetBar(std::int64_t first) {
+    const auto rows = static_cast<std::uint64_t>(rowsPerPage());
+    const ResBar bar = ResBarRange(results_.loaded() ? results_.MaxResNum() : 0, rows);
+    resScroll_->setRange(0, bar.Maximum);
+    resScroll_->setPageStep(bar.PageStep);
+    resScroll_->setValue(ResBarValue(bar, first));
+}
+
 void SearchResultsTab::onScrollAction(int action) {
     if (!results_.loaded()) {
         return;
     }
     const std::int64_t rows = rowsPerPage();
+    const std::uint64_t max = results_.MaxResNum();
     switch (action) {
         case QAbstractSlider::SliderSingleStepSub:
             CurrResNum_ = ShowResPage(CurrResNum_ - 1);
@@ -307,15 +317,26 @@ void SearchResultsTab::onScrollAction(int action) {
         case QAbstractSlider::SliderPageStepAdd:
             CurrResNum_ = ShowResPage(CurrResNum_ + rows);
             break;
+        case QAbstractSlider::SliderToMinimum:
+            CurrResNum_ = ShowResPage(0);
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            CurrResNum_ = ShowResPage(static_cast<std::int64_t>(max));
+            break;
+        case QAbstractSlider::SliderMove: {
+            const ResBar bar = ResBarRange(max, static_cast<std::uint64_t>(rows));
+            CurrResNum_ = ShowResPage(ResBarFirst(bar, resScroll_->sliderPosition(), max,
+                                                  static_cast<std::uint64_t>(rows)));
+            break;
+        }
         default:
-            break;  // dragging the thumb moves the thumb only
+            break;
     }
 }
 
 bool SearchResultsTab::eventFilter(QObject* watched, QEvent* event) {
     // A taller or shorter list shows more or fewer rows of the same place.
     if (watched == resList_ && event->type() == QEvent::Resize && results_.loaded()) {
-        resScroll_->setPageStep(rowsPerPage());
         CurrResNum_ = ShowResPage(CurrResNum_);
     }
     if (watched == resList_ && event->type() == QEvent::KeyPress) {
@@ -348,6 +369,13 @@ bool SearchResultsTab::eventFilter(QObject* watched, QEvent* event) {
 bool SearchResultsTab::onResultsKey(int key, bool ctrl) {
     if (!results_.loaded()) {
         return false;
+    }
+    if (key == Qt::Key_Home || key == Qt::Key_End) {
+        // Home and End go to the first and the last page, with or without Ctrl.
+        const bool end = key == Qt::Key_End;
+        CurrResNum_ = ShowResPage(end ? static_cast<std::int64_t>(results_.MaxResNum()) : 0);
+        Reselect(end ? resList_->rowCount() - 1 : 0);
+        return true;
     }
     ResKey which;
     switch (key) {
@@ -414,10 +442,8 @@ void SearchResultsTab::onResultClick(const QPoint& pos, bool doubleClick) {
     const std::uint64_t value = *e.Values[static_cast<std::size_t>(column - 1)];
     const std::uint32_t size = results_.ValueSize();
     codes_->TakeResult(address, value, size);
-    const ConfigData& s = state_.Settings;
-    if (s.MemEditFollowsResults == 1) {
-        const std::uint64_t mask = GetSystemAddressMask(s.CurrPreset.GameSystem, 4);
-        emit showRam(address & ~mask & ~std::uint64_t{15});  // its 16-byte line
+    if (state_.Settings.MemEditFollowsResults == 1) {
+        emit showRam(RamLine(address));
     }
     if (doubleClick) {
         codes_->ActivateResult(address, value, size);
@@ -426,4 +452,114 @@ void SearchResultsTab::onResultClick(const QPoint& pos, bool doubleClick) {
 
 void SearchResultsTab::FollowHook() {
     codes_->FollowHook();
+}
+
+std::uint64_t SearchResultsTab::RamLine(std::uint64_t address) const {
+    const std::uint64_t mask = GetSystemAddressMask(state_.Settings.CurrPreset.GameSystem, 4);
+    return address & ~mask & ~std::uint64_t{15};  // its 16-byte line
+}
+
+void SearchResultsTab::buildResultMenu() {
+    resultMenu_ = new QMenu(this);
+    resultMenu_->setObjectName(QStringLiteral("ResultMenu"));
+    connect(resultMenu_->addAction(QStringLiteral("Add as code")), &QAction::triggered, this,
+            &SearchResultsTab::AddAsCodes);
+    connect(
+        resultMenu_->addAction(QStringLiteral("Show in Memory Editor")), &QAction::triggered, this,
+        [this] {
+            if (static_cast<std::size_t>(menuRow_) < page_.size()) {
+                emit showInMemoryEditor(RamLine(page_[static_cast<std::size_t>(menuRow_)].Address));
+            }
+        });
+    connect(resultMenu_->addAction(QStringLiteral("Find pointer paths")), &QAction::triggered, this,
+            [this] {
+                if (static_cast<std::size_t>(menuRow_) >= page_.size()) {
+                    return;
+                }
+                const std::uint64_t address = page_[static_cast<std::size_t>(menuRow_)].Address;
+                state_.PickedResult = address;
+                emit findPointerPaths(address);
+            });
+}
+
+void SearchResultsTab::onResultMenu(const QPoint& pos) {
+    const int row = resList_->rowAt(pos.y());
+    if (!results_.loaded() || row < 0 || static_cast<std::size_t>(row) >= page_.size()) {
+        return;
+    }
+    // The selected rows when the menu is opened on one of them, else the row under it.
+    menuRows_.clear();
+    for (const QModelIndex& index : resList_->selectionModel()->selectedRows()) {
+        menuRows_.push_back(index.row());
+    }
+    std::sort(menuRows_.begin(), menuRows_.end());
+    if (std::find(menuRows_.begin(), menuRows_.end(), row) == menuRows_.end()) {
+        menuRows_ = {row};
+        Reselect(row);
+    }
+    // A step's column gives its values; elsewhere the newest step's.
+    const int column = resList_->columnAt(pos.x());
+    const auto steps = static_cast<int>(results_.StepNumbers().size());
+    menuColumn_ = column >= 1 && column <= steps ? column : 1;
+    menuRow_ = row;
+    resultMenu_->popup(resList_->viewport()->mapToGlobal(pos));
+}
+
+void SearchResultsTab::AddAsCodes() {
+    if (menuRows_.empty() || !codeSink_) {
+        return;
+    }
+    const std::uint32_t system = state_.Settings.CurrPreset.GameSystem;
+    const std::uint32_t size = results_.ValueSize();
+    std::vector<NamedCode> codes;
+    std::vector<std::string> addresses;
+    for (const int row : menuRows_) {
+        if (static_cast<std::size_t>(row) >= page_.size()) {
+            return;  // the page moved under the menu
+        }
+        const ResultsList::Row& result = page_[static_cast<std::size_t>(row)];
+        const std::string address = AddressText(result.Address);
+        const auto at = static_cast<std::size_t>(menuColumn_ - 1);
+        if (at >= result.Values.size() || !result.Values[at]) {
+            dialogs_.error("Search " + std::to_string(results_.StepNumbers()[at]) +
+                           " did not read the value at " + address +
+                           ", so it makes no code. Add it from a step that read it. (Add as code)");
+            return;
+        }
+        // The code lines the export of codes writes for the result.
+        std::string text =
+            ExportEntry(result, static_cast<int>(at), IDM_EXPORT_CODES_ALL, size, system);
+        if (text.empty()) {
+            dialogs_.error("The address " + address + " does not fit in a code line, whose " +
+                           "addresses have " + std::to_string(CodeAddressBits(system)) +
+                           " bits. Nothing was added. (Add as code)");
+            return;
+        }
+        codes.push_back({{}, std::move(text)});
+        addresses.push_back(address);
+    }
+    const bool one = codes.size() == 1;
+    const std::optional<std::string> name =
+        dialogs_.askText("Add as code",
+                         one ? "Name of the code for " + addresses.front() + ":"
+                             : "Name of the " + std::to_string(codes.size()) +
+                                   " codes (each takes its address after the name):",
+                         one ? "Code " + addresses.front() : std::string("Code"));
+    if (!name) {
+        return;
+    }
+    if (name->empty()) {
+        dialogs_.error("A code needs a name: nothing was added. (Add as code)");
+        return;
+    }
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        codes[i].Name = one ? *name : *name + " " + addresses[i];
+    }
+    const int added = codeSink_(codes, system);
+    if (added > 0) {
+        resultsNote_->setText(QStringLiteral("Added %1 to the Cheat tab's code database.")
+                                  .arg(added == 1 ? QStringLiteral("the code")
+                                                  : QStringLiteral("%1 codes").arg(added)));
+        resultsNote_->show();
+    }
 }

@@ -14,6 +14,7 @@
 #include "core/base/fixed_text.h"
 #include "core/chain/step_trash.h"
 #include "core/chain/value_input.h"
+#include "core/hook/dump.h"
 #include "core/platform/user_dialogs.h"
 #include "core/settings/dump_folder.h"
 #include "gui/app_state.h"
@@ -452,7 +453,10 @@ void CodeSearchTab::onSearch() {
         return;
     }
     runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
-    runner_->chain().SelectCompareTo(compareTo_->currentIndex());
+    // An Initial Dump starts anew whatever is chosen; a cancelled one leaves the choice as it was.
+    if (choices.Type != SEARCH_INITIAL_DUMP) {
+        runner_->chain().SelectCompareTo(compareTo_->currentIndex());
+    }
     const Preset& preset = state_.Settings.CurrPreset;
     // Not asked for a step the chain refuses before it takes a dump.
     const bool refused =
@@ -464,11 +468,11 @@ void CodeSearchTab::onSearch() {
         runner_->dialogs().files.push_back(dialogs_.openFile());
     }
     // One step per started MiB of the dump as it is read, and again as the pass compares it; a
-    // whole process's size is known only as it goes.
-    const std::uint64_t bytes = std::uint64_t{preset.RamSize} + 1;
-    const int mib = static_cast<int>(((bytes >> 20) + ((bytes & 0xFFFFF) != 0 ? 1 : 0)) & 0xFFFF);
+    // whole process dumps its writable memory.
     const bool dumps = preset.HookType == HOOK_PROCESS;
-    progress_->setRange(0, preset.FullProcess == 1 ? 0 : std::max(1, dumps ? 2 * mib : mib));
+    const std::uint64_t bytes = dumps ? DumpSize(*state_.Hook) : std::uint64_t{preset.RamSize} + 1;
+    const int mib = static_cast<int>(std::min<std::uint64_t>((bytes + 0xFFFFF) >> 20, 0xFFFF));
+    progress_->setRange(0, std::max(1, dumps ? 2 * mib : mib));
     progress_->setValue(0);
     StartWorker([this, choices] {
         PassControl control;
@@ -602,6 +606,15 @@ void CodeSearchTab::ReloadChain(bool tell) {
     chainProblem_ = chain.ChainProblem();
     ShowChain();
     EmptyTrash();
+    // The next step compares with the chosen step at its own size, so the size goes with it.
+    const std::vector<std::uint32_t>& sizes = chain.StepSizes();
+    const int compared = chain.CompareToSelection() > 0 ? chain.CompareToSelection()
+                                                        : static_cast<int>(chain.Steps());
+    if (compared > 0 && static_cast<std::size_t>(compared) <= sizes.size() &&
+        ComboSelFromData(sizes_, static_cast<int>(sizes[static_cast<std::size_t>(compared) - 1])) >=
+            0) {
+        onSizeChanged();
+    }
     if (chain.Steps() == 0) {
         counter_->setText(QStringLiteral("0"));  // not the count of another folder's chain
     }

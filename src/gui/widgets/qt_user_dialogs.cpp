@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "gui/widgets/dialog_units.h"
@@ -200,4 +202,17 @@ std::optional<std::uint32_t> QtUserDialogs::pressKey() {
         return std::nullopt;
     }
     return dialog.key;
+}
+
+std::optional<std::string> QtUserDialogs::askText(std::string_view caption, std::string_view prompt,
+                                                  std::string_view initial) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        owner_.data(), QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+        QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size())), QLineEdit::Normal,
+        QString::fromUtf8(initial.data(), static_cast<qsizetype>(initial.size())), &ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return text.toStdString();
 }

@@ -19,6 +19,8 @@ class QtUserDialogs : public UserDialogs {
     std::optional<std::string> saveFile(FileKind kind = FileKind::Any) override;
     std::optional<std::string> browseFolder() override;
     std::optional<std::uint32_t> pressKey() override;
+    std::optional<std::string> askText(std::string_view caption, std::string_view prompt,
+                                       std::string_view initial) override;
 
   private:
     QPointer<QWidget> owner_;

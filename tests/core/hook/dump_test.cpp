@@ -174,6 +174,21 @@ TEST(Dump, FullProcessWalksWritableRegions) {
     EXPECT_TRUE(f.dialogs.shown.empty());
 }
 
+// A whole process reports each MiB it copies, as a window does, so its progress can be shown
+// against the writable total.
+TEST(Dump, FullProcessReportsEachMiB) {
+    DumpFixture f;
+    f.CurrPreset.FullProcess = 1;
+    f.memory.map(42, 0x100000, 0x180000);
+    f.memory.map(42, 0x400000, 0x100000);
+    f.name("ram1.bin", "ram1.map");
+    int steps = 0;
+    EXPECT_EQ(DumpRAM(f.ram, f.session, f.RamInfo, nullptr, [&] { ++steps; }), 0x280000u);
+    EXPECT_EQ(DumpSize(f.session), 0x280000u);
+    EXPECT_EQ(steps, 3);  // two whole MiBs and the half one
+    EXPECT_TRUE(f.dialogs.shown.empty());
+}
+
 TEST(Dump, FullProcessReusesTheOlderMap) {
     DumpFixture f;
     f.CurrPreset.FullProcess = 1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/base/fixed_text.h"
 #include "core/hook/pointer_preset.h"
 #include "core/hook/ram_address.h"
 #include "core/platform/linux_process_memory.h"
@@ -51,6 +52,12 @@ TEST(PointerPreset, MadePresetTakesTheSystemAndItsRamSize) {
     EXPECT_EQ(p.FullProcess, 0u);
     EXPECT_TRUE(StillExtended(p));
     EXPECT_EQ(DescribePresetExt(ext), "[desmume+0x2EAD40]+0x0");
+    // Named after the process and the path, not after the preset it was made from.
+    (void)SetFieldText(p.Name, "PC Games");
+    (void)SetFieldText(p.ProcessName, "desmume");
+    EXPECT_EQ(PathPresetName(p, ext), "desmume [desmume+0x2EAD40]+0x0");
+    (void)SetFieldText(p.ProcessName, std::string(1020, 'e'));
+    EXPECT_EQ(PathPresetName(p, ext).size(), sizeof p.Name - 1);
 }
 
 TEST(PointerPreset, RestartCheckKeepsThePathsThatAgree) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/search/results_list.h"
 
 namespace {
@@ -73,4 +75,41 @@ TEST(ResPaging, WheelMovesByLinesOrPages) {
     // A wheel turn near the top shows the first page.
     EXPECT_EQ(ResPageFirst(2 + ResWheelMove(120, false, 3, 25), 1000, 25), 0);
     EXPECT_EQ(ResPageFirst(10 + ResWheelMove(120, true, 3, 25), 1000, 25), 0);
+}
+
+// The bar spans every result: its ends are the first and the last page, whatever the count, and
+// a count beyond an int's range is scaled into it.
+TEST(ResPaging, ScrollBarSpansAllResults) {
+    struct Case {
+        std::uint64_t max;
+        int value;
+        std::int64_t first;  // the page the thumb at value shows
+    };
+    constexpr std::uint64_t rows = 20;
+    const Case cases[] = {
+        {262139, 0, 0},
+        {262139, 131000, 131000},
+        {262139, 262119, 262119},  // the end: the last page, whole
+        {262139, 300000, 262119},
+        {5, 0, 0},  // fewer results than rows: one page
+        {5, 3, 0},
+        {5000000020ull, 0, 0},
+        {5000000020ull, INT_MAX, 5000000000ll},
+    };
+    for (const Case& c : cases) {
+        const ResBar bar = ResBarRange(c.max, rows);
+        EXPECT_GE(bar.Maximum, 0);
+        EXPECT_EQ(ResBarFirst(bar, c.value, c.max, rows), c.first) << c.max << " " << c.value;
+        // The thumb goes back to where it was dragged, bar the end of a short list.
+        EXPECT_EQ(ResBarFirst(bar, ResBarValue(bar, c.first), c.max, rows), c.first) << c.max;
+    }
+    const ResBar big = ResBarRange(5000000020ull, rows);
+    EXPECT_EQ(big.Unit, 3u);
+    EXPECT_EQ(ResBarValue(big, 5000000000ll), big.Maximum);
+    EXPECT_EQ(ResBarValue(big, 3000), 1000);
+    EXPECT_EQ(ResBarFirst(big, big.Maximum / 2, 5000000020ull, rows),
+              std::int64_t{big.Maximum / 2} * 3);
+    const ResBar small = ResBarRange(262139, rows);
+    EXPECT_EQ(small.Maximum, 262119);
+    EXPECT_EQ(small.PageStep, 20);
 }

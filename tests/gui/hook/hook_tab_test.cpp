@@ -673,6 +673,62 @@ class HookTabTest : public QObject {
         QCOMPARE(g.picker()->SearchProcList("emu"), 0u);
     }
 
+    // The user's pick among processes of one name holds: adding the preset, or choosing it
+    // again, hooks the picked process, not the first of the name.
+    void aPickedProcessStaysHookedByName() {
+        FakeProcessMemory memory;
+        for (const int pid : {600, 601}) {
+            memory.addProcess(pid, "emu.bin");
+            memory.map(pid, 0x10000000, 0x800000);  // the preset's RAM
+        }
+        Gui g(memory,
+              [](AppState& s) { s.Settings.Presets[16] = PracticePreset("emu.bin", "Emu"); });
+        QVERIFY(g.choose("Presets", QStringLiteral("Emu")));
+        QCOMPARE(g.hookedPid(), 600u);
+        g.clickProcess(601);
+        QCOMPARE(g.hookedPid(), 601u);
+        g.type("PresetName", QStringLiteral("Emu 2"));
+        g.click("AddPreset");
+        QCOMPARE(g.hookedPid(), 601u);
+        QCOMPARE(g.get<QLabel>("HookState")->text(),
+                 QStringLiteral("Hooked: emu.bin (process 601)\n2 processes named emu.bin (600, "
+                                "601): hooked 601; pick a row to choose"));
+        QVERIFY(g.choose("Presets", QStringLiteral("Emu")));
+        QCOMPARE(g.hookedPid(), 601u);
+        // Once it is gone, the first of the name again.
+        memory.Processes[601].Alive = false;
+        g.click("Refresh");
+        QVERIFY(g.choose("Presets", QStringLiteral("Emu 2")));
+        QCOMPARE(g.hookedPid(), 600u);
+        QVERIFY2(g.dialogs.shown.empty(), g.dialogs.lastText().c_str());
+    }
+
+    // Auto Find EXE meets a process it may not read: one message, the polling stops and the
+    // box says "Off", and the line under the list says why.
+    void autoFindStopsAtARefusedHook() {
+        FakeProcessMemory memory;
+        Gui g(memory, [](AppState& s) { s.Settings.Presets[16] = PracticePreset("late", "Late"); });
+        QVERIFY(g.choose("Presets", QStringLiteral("Late")));
+        QVERIFY(g.choose("AutoFindExe", QStringLiteral("100ms")));
+        memory.addProcess(501, "late").AccessError = EPERM;
+        QTRY_COMPARE(g.dialogs.shown.size(), size_t{1});
+        QCOMPARE(g.dialogs.lastText(), std::string("Cannot get required privilege"));
+        QCOMPARE(g.get<QComboBox>("AutoFindExe")->currentText(), QStringLiteral("Off"));
+        QCOMPARE(g.get<QLabel>("HookState")->text(),
+                 QStringLiteral("Not hooked: late (process 501) was refused, so Auto Find EXE "
+                                "stopped. Fix what the box below says, then pick the process or "
+                                "choose Auto Find EXE again."));
+        QTest::qWait(450);  // several intervals: no second box
+        QCOMPARE(g.dialogs.shown.size(), size_t{1});
+        QCOMPARE(g.hookedPid(), 0u);
+        // Once it may be read, choosing the interval again hooks it.
+        memory.Processes[501].AccessError = 0;
+        memory.map(501, 0x10000000, 0x800000);
+        QVERIFY(g.choose("AutoFindExe", QStringLiteral("100ms")));
+        QTRY_COMPARE(g.hookedPid(), 501u);
+        QCOMPARE(g.dialogs.shown.size(), size_t{1});
+    }
+
     // The filter box narrows the list by name or id, ignoring case.
     void processFilterNarrowsTheList() {
         FakeProcessMemory memory;
@@ -939,10 +995,53 @@ class HookTabTest : public QObject {
         QVERIFY(!g.get<QCheckBox>("FullProcess")->isChecked());
         QCOMPARE(g.get<QComboBox>("GameSystem")->currentText(), QStringLiteral("PC"));
         QCOMPARE(g.state->Settings.CurrPreset.RamSize, 0x7FFFFFu);
+        // Named after the process and the path: Add Preset keeps it beside the one it came from.
+        const QString made =
+            QString::fromStdString(copy.name()) + " " + table->item(row, 0)->text();
+        QCOMPARE(g.get<QLineEdit>("PresetName")->text(), made);
+        g.click("AddPreset");
+        QVERIFY(g.presetNames().contains(made));
+        QVERIFY(g.presetNames().contains(QStringLiteral("Practice")));
         second.send("set 1000 1 2A");
         std::uint8_t lives = 0;
         QCOMPARE(g.state->Ram->ReadRAM(0x1000, &lives, 1, BYTEORDER_LITTLE), 1);
         QCOMPARE(lives, std::uint8_t{0x2A});
+        dialog->close();
+    }
+
+    // A whole-process preset has no RAM Size to go by: Find asks for it before it scans.
+    void findPointerPathsAsksForTheRamSizeFirst() {
+        FakeProcessMemory memory;
+        memory.addProcess(4300, "emu");
+        memory.map(4300, 0x10000000, 0x10000);
+        Gui g(memory, [](AppState& s) {
+            Preset p = PracticePreset("emu", "Whole");
+            p.FullProcess = 1;
+            p.RamSize = 0;
+            s.Settings.Presets[16] = p;
+        });
+        QVERIFY(g.choose("Presets", QStringLiteral("Whole")));
+        QCOMPARE(g.hookedPid(), 4300u);
+        g.click("FindPointerPaths");
+        auto* dialog = g.tab()->findChild<PointerPathsDialog*>();
+        QVERIFY(dialog && dialog->isVisible());
+        QTest::keyClicks(FindControl<QLineEdit>(dialog, "ProcessAddress"),
+                         QStringLiteral("10001000"));
+        QTest::keyClicks(FindControl<QLineEdit>(dialog, "ConsoleAddress"), QStringLiteral("1000"));
+        QVERIFY(ChooseWithKeys(FindControl<QComboBox>(dialog, "PathSystem"), QStringLiteral("PC")));
+        auto* size = FindControl<QLineEdit>(dialog, "PathRamSize");
+        QCOMPARE(size->text(), QStringLiteral("00000000"));
+        QTest::mouseClick(FindControl<QPushButton>(dialog, "Find"), Qt::LeftButton);
+        QVERIFY(!dialog->scanning());
+        QCOMPARE(g.dialogs.shown.size(), size_t{1});
+        QCOMPARE(g.dialogs.lastText(),
+                 std::string("Type the game's RAM Size first: its highest offset in hex, such as "
+                             "7FFFFF for 8 MiB. The paths must lead to that much mapped memory, "
+                             "and the preset made of one needs it. (FindPointerPaths)"));
+        TypeInto(size, QStringLiteral("FFFF"));
+        QTest::mouseClick(FindControl<QPushButton>(dialog, "Find"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->scanning());
+        QCOMPARE(g.dialogs.shown.size(), size_t{1});
         dialog->close();
     }
 

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +25,7 @@
 #include "core/search/search_file.h"
 #include "core/settings/settings_file.h"
 #include "gui/app_state.h"
+#include "gui/cheats/tab_cheat.h"
 #include "gui/results/active_codes_panel.h"
 #include "gui/results/tab_results.h"
 #include "gui/widgets/combo_menu.h"
@@ -171,6 +173,11 @@ struct Page {
         chosen->trigger();
         popup->close();
     }
+    // Opens a result's context menu on a cell, as a right click does, and chooses an item.
+    void resultMenu(int row, int column, const QString& item) const {
+        QVERIFY(ChooseFromContextMenu(tab.get(), list(), cell(list(), row, column), "ResultMenu",
+                                      item));
+    }
     QStringList itemTexts(const char* popupName) const {
         auto* popup = tab->findChild<QMenu*>(QString::fromLatin1(popupName));
         popup->popup(QPoint(0, 0));
@@ -198,7 +205,12 @@ enum class Move {
     BarLineUp,
     BarPageDown,
     BarPageUp,
-    BarDrag
+    BarDrag,
+    BarDragToEnd,
+    Home,
+    End,
+    CtrlHome,
+    CtrlEnd
 };
 
 void DoMove(Page& p, Move move) {
@@ -247,9 +259,19 @@ void DoMove(Page& p, Move move) {
             bar->triggerAction(QAbstractSlider::SliderPageStepSub);
             break;
         case Move::BarDrag:
+        case Move::BarDragToEnd:
             bar->setSliderDown(true);
-            bar->setSliderPosition(bar->maximum() / 2);
+            bar->setSliderPosition(move == Move::BarDrag ? bar->maximum() / 2 : bar->maximum());
             bar->setSliderDown(false);
+            break;
+        case Move::Home:
+        case Move::End:
+            QTest::keyClick(list, move == Move::Home ? Qt::Key_Home : Qt::Key_End);
+            break;
+        case Move::CtrlHome:
+        case Move::CtrlEnd:
+            QTest::keyClick(list, move == Move::CtrlHome ? Qt::Key_Home : Qt::Key_End,
+                            Qt::ControlModifier);
             break;
     }
 }
@@ -299,7 +321,9 @@ class ResultsTabTest : public QObject {
         QCOMPARE(p.list()->horizontalHeaderItem(1)->text(), QStringLiteral("2"));
         QCOMPARE(p.list()->horizontalHeaderItem(2)->text(), QStringLiteral("1"));
         QCOMPARE(p.shown(), Range(0, P));
-        QCOMPARE(p.get<QScrollBar>("ResultsScrollBar")->maximum(), 1000000);
+        auto* bar = p.get<QScrollBar>("ResultsScrollBar");
+        QCOMPARE(bar->maximum(), 1000000 - P);  // the last page's first result
+        QCOMPARE(bar->pageStep(), P);
 
         struct Case {
             const char* name;
@@ -332,7 +356,12 @@ class ResultsTabTest : public QObject {
             {"bar line up on top", 0, 2, Move::BarLineUp, 0, 2},
             {"bar page down", 10, 2, Move::BarPageDown, 10 + P, 2},
             {"bar page up near the top", 4, 2, Move::BarPageUp, 0, 2},
-            {"bar drag moves the thumb only", 10, 2, Move::BarDrag, 10, 2},
+            {"bar drag to the middle", 10, 2, Move::BarDrag, last / 2, 2},
+            {"bar drag to the end", 10, 2, Move::BarDragToEnd, last, 2},
+            {"end", 10, 2, Move::End, last, static_cast<int>(P - 1)},
+            {"ctrl end", 10, 2, Move::CtrlEnd, last, static_cast<int>(P - 1)},
+            {"home", 5000, 2, Move::Home, 0, 0},
+            {"ctrl home", 5000, 2, Move::CtrlHome, 0, 0},
         };
         for (const Case& c : cases) {
             p.tab->ShowPageAt(c.first);
@@ -341,6 +370,9 @@ class ResultsTabTest : public QObject {
             QVERIFY2(p.tab->CurrResNum() == c.shown, c.name);
             QVERIFY2(p.shown() == Range(c.shown, P), c.name);
             QVERIFY2(p.list()->currentRow() == c.selAfter, c.name);
+            // The thumb stands where the page is among all results.
+            QVERIFY2(bar->value() == c.shown, c.name);
+            QVERIFY2(bar->sliderPosition() == c.shown, c.name);
             // The click picks the result of its row, the newest step's value.
             p.click(c.selAfter, 0);
             const std::int64_t picked = c.shown + c.selAfter;
@@ -706,6 +738,59 @@ class ResultsTabTest : public QObject {
             QCOMPARE(p.get<QLabel>("ActiveCodesNote")->isVisible(), !h.keptTicked);
         }
         QVERIFY2(p.dialogs.shown.empty(), p.dialogs.lastText().c_str());
+    }
+
+    // A result's menu: "Add as code" puts named codes of the chosen results in the Cheat
+    // page's database, the others show the result's place on another page.
+    void resultMenuMakesCodesAndShowsThePlace() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.state->Settings.CurrPreset.GameSystem = SYSTEM_PC;
+        p.chain(300);
+        p.show();
+        CheatTab cheats(*p.state, p.dialogs);
+        p.tab->setCodeSink([&](const std::vector<NamedCode>& codes, std::uint32_t system) {
+            return cheats.AddCodes(codes, system);
+        });
+        QSignalSpy shown(p.tab.get(), &SearchResultsTab::showInMemoryEditor);
+        QSignalSpy paths(p.tab.get(), &SearchResultsTab::findPointerPaths);
+        p.tab->ShowPageAt(16);
+        const CheatDBData& db = cheats.db();
+        // One result, named by the player; its newest step's value.
+        p.click(2);
+        p.dialogs.texts.push_back("Lives");
+        p.resultMenu(2, 0, QStringLiteral("Add as code"));
+        QCOMPARE(p.dialogs.prompts.back(),
+                 std::string("Add as code: Name of the code for 00000012: [Code 00000012]"));
+        QCOMPARE(db.CodeSystem, std::uint32_t{SYSTEM_PC});
+        QCOMPARE(FieldText(db.Codes[0].CodeName), std::string_view("Lives"));
+        QCOMPARE(db.Codes[0].NumLines, 1);
+        QCOMPARE(db.Codes[0].LineAddress[0], 0x12u);
+        QCOMPARE(db.Codes[0].LineValue[0], (3u * 0x12) & 0xFF);
+        // Two selected results: two codes, each named with its address; the oldest step's
+        // column gives that step's values.
+        p.click(3);
+        QTest::mouseClick(p.list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          p.cell(p.list(), 5, 0));
+        p.dialogs.texts.push_back("Coins");
+        p.resultMenu(5, 2, QStringLiteral("Add as code"));
+        QCOMPARE(FieldText(db.Codes[1].CodeName), std::string_view("Coins 00000013"));
+        QCOMPARE(FieldText(db.Codes[2].CodeName), std::string_view("Coins 00000015"));
+        QCOMPARE(db.Codes[2].LineValue[0], 0x15u);
+        QCOMPARE(p.get<QLabel>("ResultsNote")->text(),
+                 QStringLiteral("Added 2 codes to the Cheat tab's code database."));
+        // Cancelled naming adds nothing.
+        p.resultMenu(5, 0, QStringLiteral("Add as code"));
+        QCOMPARE(db.Codes[3].NumLines, 0);
+        QVERIFY2(p.dialogs.shown.empty(), p.dialogs.lastText().c_str());
+
+        p.resultMenu(4, 0, QStringLiteral("Show in Memory Editor"));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.back().at(0).toULongLong(), 0x10ull);  // the line of 0x14
+        p.resultMenu(4, 0, QStringLiteral("Find pointer paths"));
+        QCOMPARE(paths.size(), 1);
+        QCOMPARE(paths.back().at(0).toULongLong(), 0x14ull);
+        QCOMPARE(p.state->PickedResult, std::optional<std::uint64_t>(0x14));
     }
 
     void pageGrab() {

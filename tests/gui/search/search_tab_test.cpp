@@ -37,7 +37,11 @@
 #include "core/search/search_file.h"
 #include "core/settings/settings_file.h"
 #include "gui/app_state.h"
+#include "gui/cheats/tab_cheat.h"
+#include "gui/hook/pointer_paths_dialog.h"
+#include "gui/hook/tab_hook.h"
 #include "gui/main_window.h"
+#include "gui/memedit/tab_memedit.h"
 #include "gui/search/tab_codesearch.h"
 #include "gui/widgets/combo_menu.h"
 #include "page_helpers.h"
@@ -402,6 +406,83 @@ class SearchTabTest : public QObject {
         QVERIFY(g.dialogs.shown.empty());
     }
 
+    // After a restart the chain goes on at its own value size: the next "<" compares with the
+    // 4-byte step without the size chosen again.
+    void aRestoredChainKeepsItsValueSize() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid());
+        QVERIFY(g.choose("SearchSize", QStringLiteral("32-Bit (4 Bytes)")));
+        g.click("QuickInit");
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
+
+        g.window.reset();  // the program closes and starts again on the same settings
+        g.window = std::make_unique<MainWindow>(*g.state, g.dialogs);
+        g.window->show();
+        g.window->tabs()->setCurrentIndex(1);
+        g.hook(copy, target.pid());
+        QCOMPARE(g.get<QComboBox>("SearchSize")->currentText(), QStringLiteral("32-Bit (4 Bytes)"));
+        QCOMPARE(g.tab()->search().Size, 4u);
+        QVERIFY(target.send("lose").endsWith("ok\n"));
+        g.click("QuickLess");
+        QVERIFY(g.stepEnds());
+        QVERIFY2(g.dialogs.shown.empty(), g.dialogs.lastText().c_str());
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1", "Search 2"}));
+    }
+
+    // A result's menu on the Results page reaches the other pages: its code goes into the Cheat
+    // page's database, the Memory Editor shows its line, the pointer paths dialog takes it.
+    void aResultsMenuReachesTheOtherPages() {
+        PracticeCopy copy;
+        QVERIFY(copy.ok());
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid(), [](Preset& p) { p.GameSystem = SYSTEM_PC; });
+        // The Hook page shows the working preset, as after choosing it there.
+        static_cast<HookTab*>(g.window->page(0))->ShowPreset();
+        g.menu(CodeSearchTab::IDM_DEC);
+        QVERIFY(g.searchKnownValue(QStringLiteral("3")));
+        g.window->tabs()->setCurrentIndex(2);
+        QWidget* results = g.window->page(2);
+        auto* list = FindControl<QTableWidget>(results, "ResultsList");
+        int row = 0;
+        while (row < list->rowCount() && list->item(row, 0)->text() != QStringLiteral("00001000")) {
+            ++row;
+        }
+        QVERIFY(row < list->rowCount());
+        const QPoint at = list->visualItemRect(list->item(row, 0)).center();
+
+        g.dialogs.texts.push_back("Lives");
+        QVERIFY(ChooseFromContextMenu(results, list, at, "ResultMenu", QStringLiteral("Add as code")));
+        const CheatDBData& db = static_cast<CheatTab*>(g.window->page(4))->db();
+        QCOMPARE(FieldText(db.Codes[0].CodeName), std::string_view("Lives"));
+        QCOMPARE(db.Codes[0].LineAddress[0], 0x1000u);
+        QCOMPARE(db.Codes[0].LineValue[0], 3u);
+
+        QVERIFY(ChooseFromContextMenu(results, list, at, "ResultMenu",
+                                      QStringLiteral("Show in Memory Editor")));
+        QCOMPARE(g.window->tabs()->currentIndex(), 3);
+        QCOMPARE(static_cast<MemoryEditorTab*>(g.window->page(3))->CurrMemAddress, 0x1000u);
+
+        g.window->tabs()->setCurrentIndex(2);
+        QVERIFY(ChooseFromContextMenu(results, list, at, "ResultMenu",
+                                      QStringLiteral("Find pointer paths")));
+        QCOMPARE(g.window->tabs()->currentIndex(), 0);
+        auto* dialog = g.window->page(0)->findChild<PointerPathsDialog*>();
+        QVERIFY(dialog != nullptr && dialog->isVisible());
+        QCOMPARE(FindControl<QLineEdit>(dialog, "ConsoleAddress")->text(),
+                 QStringLiteral("00001000"));
+        QCOMPARE(FindControl<QLineEdit>(dialog, "ProcessAddress")->text(),
+                 QStringLiteral("10001000"));
+        dialog->close();
+        QVERIFY2(g.dialogs.shown.empty(), g.dialogs.lastText().c_str());
+    }
+
     // Loaded or not, the list shows the chain as the folder holds it after Load Search.
     void aFailedLoadShowsTheChainAsItIs() {
         PracticeCopy copy;
@@ -612,6 +693,19 @@ class SearchTabTest : public QObject {
         QVERIFY(g.get<QPushButton>("Search")->isEnabled());
         QVERIFY(g.window->page(0)->isEnabled());
 
+        // A cancelled Initial Dump leaves the chain's steps chosen as they were.
+        go = false;
+        g.click("QuickInit");
+        QVERIFY(g.tab()->stepRunning());
+        QCOMPARE(g.get<QComboBox>("CompareTo")->currentText(), QStringLiteral("New Search"));
+        g.click("Cancel");
+        go = true;
+        QVERIFY(g.stepEnds());
+        QCOMPARE(g.compareTo(), (QStringList{"New Search", "Search 1"}));
+        QCOMPARE(g.get<QComboBox>("CompareTo")->currentText(), QStringLiteral("Search 1"));
+        QCOMPARE(Bytes(SearchFileName(g.folder(), 1)), step1);
+        QVERIFY(g.dialogs.shown.empty());
+
         // Closing the window in the middle of a step cancels it and waits for it.
         go = false;
         g.click("QuickLess");
@@ -626,6 +720,28 @@ class SearchTabTest : public QObject {
         release.join();
         QVERIFY(!g.tab()->stepRunning());
         QVERIFY(!std::filesystem::exists(SearchFileName(g.folder(), 2)));
+    }
+
+    // A whole process's step fills its bar by the MiBs of writable memory it reads and
+    // compares, not a busy stripe.
+    void aWholeProcessStepFillsTheProgressBar() {
+        PracticeCopy copy;
+        PracticeProcess target(copy, {QStringLiteral("--ram-size"), QStringLiteral("0x10000")});
+        QVERIFY(target.ready());
+        Gui g;
+        g.hook(copy, target.pid(), [](Preset& p) { p.FullProcess = 1; });
+        const std::uint64_t bytes = DumpSize(*g.state->Hook);
+        QVERIFY(bytes > 0);
+        auto* progress = g.get<QProgressBar>("SearchProgress");
+        std::atomic<bool> go{false};
+        g.holdStepsUntil(go);
+        g.click("QuickInit");
+        QVERIFY(g.tab()->stepRunning());
+        QCOMPARE(progress->maximum(), static_cast<int>(2 * ((bytes + 0xFFFFF) >> 20)));
+        go = true;
+        QVERIFY(g.stepEnds());
+        QVERIFY2(g.dialogs.shown.empty(), g.dialogs.lastText().c_str());
+        QCOMPARE(progress->value(), progress->maximum());
     }
 
     // The count shows as soon as the comparison ends, before the step's files are written; a
