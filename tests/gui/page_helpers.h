@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QSet>
 #include <QWidget>
 #include <QtTest>
@@ -61,4 +62,10 @@ inline QImage SaveGrab(QWidget* page, const char* fileName) {
     }
     qInfo("screenshot: %s", qPrintable(file));
     return shot;
+}
+
+// Opens the menu at index of a page's menu bar with a click, as a user does.
+inline void ClickMenuBar(QMenuBar* bar, int index) {
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(bar->actions().at(index)).center());
 }
