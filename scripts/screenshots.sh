@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh build --target trawler_main_window_tests trawler-practice
 mkdir -p docs/screenshots
-TRAWLER_SCREENSHOTS="$PWD/docs/screenshots" QT_QPA_PLATFORM=offscreen \
+# A desktop's 1920 x 1080 screen, so the window opens at its own first size.
+TRAWLER_SCREENSHOTS="$PWD/docs/screenshots" \
+    QT_QPA_PLATFORM="offscreen:configfile=$PWD/tests/gui/screen-1920x1080.json" \
     build/tests/trawler_main_window_tests screenshotsOfEveryTab
 ls docs/screenshots

@@ -1,7 +1,9 @@
 #include "gui/main_window.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -96,7 +98,14 @@ MainWindow::MainWindow(AppState& state, UserDialogs& dialogs, QWidget* parent)
         pagesNeed = pagesNeed.expandedTo(page->minimumSizeHint());
     }
     const QSize frame(8, tabs_->tabBar()->sizeHint().height() + 8);
-    resize(DialogUnits(font()).size(402, 286).expandedTo(pagesNeed + frame));
+    QSize first = DialogUnits(font()).size(402, 286).expandedTo(pagesNeed + frame);
+    // Never larger than the screen's free area with the window's frame around it (a display
+    // scale of 2 leaves 960 x 540 of 1920 x 1080): the pages scroll instead.
+    if (const QScreen* screen = this->screen()) {
+        const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        first = first.boundedTo(screen->availableGeometry().size() - QSize(8, title + 8));
+    }
+    resize(first);
 }
 
 MainWindow::~MainWindow() {

@@ -1,14 +1,17 @@
 #include <QAbstractButton>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QtTest>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include "gui/app_state.h"
 #include "gui/main_window.h"
 #include "gui/search/tab_codesearch.h"
+#include "gui/widgets/combo_menu.h"
 #include "gui/widgets/edit_values.h"
 #include "gui/widgets/fonts.h"
 #include "gui/window_place.h"
@@ -139,6 +143,14 @@ class MainWindowTest : public QObject {
         if (const QByteArray factor = qgetenv("QT_SCALE_FACTOR"); !factor.isEmpty()) {
             QCOMPARE(window.devicePixelRatioF(), factor.toDouble());
         }
+        // The first window lies within the screen's free area, frame and all.
+        const QRect room = window.screen()->availableGeometry();
+        QVERIFY2(room.contains(window.frameGeometry()),
+                 qPrintable(QStringLiteral("%1x%2 window on a %3x%4 screen")
+                                .arg(window.frameGeometry().width())
+                                .arg(window.frameGeometry().height())
+                                .arg(room.width())
+                                .arg(room.height())));
         const QSize initial = window.size();
         const char* lists[] = {"ProcessList", "ExOptions", "ResultsList", "MemData", "CodeList"};
         QMap<QString, QSize> listSizes;
@@ -212,6 +224,99 @@ class MainWindowTest : public QObject {
             QVERIFY2(box != nullptr, name);
             QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(sample) + 8, name);
         }
+    }
+
+    // At 1280 x 800 the data takes the width: the hex view's columns fill it and the results
+    // list takes what the active codes do not need.
+    void wideWindowGivesTheDataTheRoom() {
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        auto state = MakeState(dir, dialogs);
+        MainWindow window(*state, dialogs);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(1280, 800);
+        window.tabs()->setCurrentIndex(3);
+        auto* hex = window.findChild<QTableWidget*>(QStringLiteral("MemData"));
+        QTRY_COMPARE(hex->viewport()->width() > 900, true);
+        int used = 0;
+        for (int c = 0; c < hex->columnCount(); ++c) {
+            used += hex->columnWidth(c);
+        }
+        QVERIFY2(used >= hex->viewport()->width() - hex->columnCount(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(used).arg(hex->viewport()->width())));
+        window.tabs()->setCurrentIndex(2);
+        auto* results = window.findChild<QWidget*>(QStringLiteral("ResultsList"));
+        auto* codes = window.findChild<QWidget*>(QStringLiteral("ActiveCodesPanel"));
+        QTRY_VERIFY(results->isVisible());
+        QVERIFY2(
+            results->width() > codes->width(),
+            qPrintable(QStringLiteral("%1 beside %2").arg(results->width()).arg(codes->width())));
+        auto* list = qobject_cast<QTableWidget*>(results);
+        used = 0;
+        for (int c = 0; c < list->columnCount(); ++c) {
+            used += list->columnWidth(c);
+        }
+        QVERIFY2(used >= list->viewport()->width() - list->columnCount(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(used).arg(list->viewport()->width())));
+    }
+
+    // Each page with menus has a real menu bar: every title opens with Alt and its own letter,
+    // and the items of a menu that are checked one at a time form a radio group.
+    void menuBarsOfEveryPage() {
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        auto state = MakeState(dir, dialogs);
+        MainWindow window(*state, dialogs);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        int bars = 0;
+        for (int i = 0; i < MainWindow::kPageCount; ++i) {
+            window.tabs()->setCurrentIndex(i);
+            auto* bar = window.page(i)->findChild<HeaderMenuBar*>();
+            if (bar == nullptr) {
+                continue;
+            }
+            ++bars;
+            QSet<QString> letters;
+            for (int m = 0; m < bar->count(); ++m) {
+                QMenu* menu = bar->menu(m);
+                if (menu == nullptr) {
+                    continue;  // a button
+                }
+                const QString what =
+                    QStringLiteral("page %1 menu %2").arg(i).arg(bar->item(m)->text());
+                const QKeySequence key = QKeySequence::mnemonic(bar->item(m)->text());
+                QVERIFY2(!key.isEmpty(), qPrintable(what));
+                QVERIFY2(!letters.contains(key.toString()), qPrintable(what));
+                letters.insert(key.toString());
+                QList<QMenu*> menus{menu};
+                for (int k = 0; k < menus.size(); ++k) {
+                    QList<QAction*> checkable;
+                    for (QAction* a : menus[k]->actions()) {
+                        if (a->menu() != nullptr) {
+                            menus << a->menu();
+                        } else if (a->isCheckable()) {
+                            checkable << a;
+                        }
+                    }
+                    for (QAction* a : checkable) {
+                        if (checkable.size() > 1) {
+                            QVERIFY2(a->actionGroup() != nullptr &&
+                                         a->actionGroup()->isExclusive() &&
+                                         a->actionGroup() == checkable[0]->actionGroup(),
+                                     qPrintable(what + " " + a->text()));
+                        }
+                    }
+                }
+                window.page(i)->setFocus();
+                QTest::keyClick(window.page(i), key[0].key(), Qt::AltModifier);
+                QTRY_VERIFY2(menu->isVisible(), qPrintable(what));
+                QTest::keyClick(menu, Qt::Key_Escape);
+                QTRY_VERIFY(!menu->isVisible());
+            }
+        }
+        QCOMPARE(bars, 4);
     }
 
     // The README's pictures: every tab hooked to the practice target after one search. Saved to

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMenu>
 #include <QSet>
 #include <QWidget>
@@ -92,4 +93,10 @@ inline bool ChooseFromContextMenu(QWidget* owner, QAbstractScrollArea* list, QPo
     }
     chosen->trigger();
     return true;
+}
+
+// Opens the menu at index of a page's menu bar with a click, as a user does.
+inline void ClickMenuBar(QMenuBar* bar, int index) {
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(bar->actions().at(index)).center());
 }

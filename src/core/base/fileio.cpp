@@ -322,6 +322,16 @@ int BrowseForFolder(UserDialogs& dialogs, std::string& path) {
     return ChooseWith(dialogs.browseFolder(), path);
 }
 
+std::string WithExtension(const std::string& path, std::string_view extension) {
+    const std::size_t name = path.find_last_of('/') + 1;  // 0 when there is no folder
+    const std::size_t dot = path.find_last_of('.');
+    // ".hidden" is a name, not an extension.
+    if (extension.empty() || (dot != std::string::npos && dot > name)) {
+        return path;
+    }
+    return path + "." + std::string(extension);
+}
+
 std::size_t SaveFile(UserDialogs& dialogs, const void* data, std::size_t length,
                      const std::string& path, std::size_t headerLength, const void* header,
                      bool sync) {

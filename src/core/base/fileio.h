@@ -38,6 +38,8 @@ int ReadFileText(const std::string& path, std::size_t limit, std::string& text);
 int DoFileOpen(UserDialogs& dialogs, std::string& path, FileKind kind = FileKind::Any);
 int DoFileSave(UserDialogs& dialogs, std::string& path, FileKind kind = FileKind::Any);
 int BrowseForFolder(UserDialogs& dialogs, std::string& path);
+// path with "." + extension added when its file name has no extension of its own.
+std::string WithExtension(const std::string& path, std::string_view extension);
 
 // A header file: headerLength header bytes followed directly by the data.
 std::size_t SaveFile(UserDialogs& dialogs, const void* data, std::size_t length,

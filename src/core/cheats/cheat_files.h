@@ -21,6 +21,8 @@ enum class CheatFileForm { RetroArch, Mupen64Plus, Pcsxr, Mgba };
 
 // "RetroArch .cht" and so on, for messages.
 const char* CheatFileFormName(CheatFileForm form);
+// The extension of a file saved in the form, without its dot ("cht").
+const char* CheatFileFormExtension(CheatFileForm form);
 // The form a file's text is written in, or nothing when it is none of them.
 std::optional<CheatFileForm> DetectCheatFileForm(std::string_view text);
 // Whether the form can hold codes of the system: the emulators' own files hold their console's.

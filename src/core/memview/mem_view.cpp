@@ -1,6 +1,7 @@
 #include "core/memview/mem_view.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -103,4 +104,31 @@ std::uint64_t PlaceInRam(std::uint64_t current, std::uint64_t limit, int page) {
         return current;
     }
     return limit == 0 ? 0 : static_cast<std::uint64_t>(LastPage(current, limit, page));
+}
+
+std::vector<MemByteEdit> GroupEdits(std::uint64_t offset, std::string_view shown,
+                                    std::string_view text, std::uint32_t typed, bool byteswapped) {
+    constexpr std::size_t kDigits = 8;
+    std::uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    if (text.empty() || text.size() > kDigits ||
+        std::from_chars(text.data(), end, value, 16).ptr != end) {
+        return {};
+    }
+    std::vector<MemByteEdit> edits;
+    // Byte k of the text (k = 0 leftmost) is bits 8 * (3 - k) of the group, which was read
+    // least significant byte first, or byte-reversed when the view is byteswapped.
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const std::size_t digit = 2 * k;
+        const bool whole = text.size() != kDigits;
+        const bool changed = whole || ((typed >> digit) & 3u) != 0 || shown.size() != kDigits ||
+                             shown.substr(digit, 2) != text.substr(digit, 2);
+        if (changed) {
+            const std::uint64_t at = offset + (byteswapped ? k : 3 - k);
+            edits.push_back({at, static_cast<std::uint8_t>(value >> (8 * (3 - k)))});
+        }
+    }
+    std::sort(edits.begin(), edits.end(),
+              [](const MemByteEdit& a, const MemByteEdit& b) { return a.Offset < b.Offset; });
+    return edits;
 }

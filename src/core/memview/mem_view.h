@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/hook/ram_io.h"
@@ -68,3 +69,17 @@ constexpr std::uint64_t GroupOffset(std::uint64_t first, int row, int column) {
     return first + MEM_ROW_BYTES * static_cast<std::uint64_t>(row) +
            4 * static_cast<std::uint64_t>(column - 1);
 }
+
+// One byte that an edit of a group writes.
+struct MemByteEdit {
+    std::uint64_t Offset = 0;
+    std::uint8_t Value = 0;
+};
+
+// The bytes an edit writes to the group at offset. shown is the group's text when the editor
+// opened, text its text now (hexadecimal, most significant digit first) and typed holds a bit for
+// each digit the user typed over (bit 0 the leftmost). A text of all eight digits writes only
+// the bytes with a digit typed or changed, so the others keep what the game holds; a shorter text
+// is a whole new value of four bytes. Nothing when the text is no hexadecimal number.
+std::vector<MemByteEdit> GroupEdits(std::uint64_t offset, std::string_view shown,
+                                    std::string_view text, std::uint32_t typed, bool byteswapped);

@@ -34,6 +34,28 @@ class ScriptedDialogs : public UserDialogs {
         return take(files);
     }
     std::optional<std::string> browseFolder() override { return take(folders); }
+    // The path comes from files; the form and the check box from formChoices, else the first
+    // form with the box as offered.
+    struct FormOffer {
+        std::vector<SaveForm> forms;
+        std::string checkBox;
+    };
+    std::vector<FormOffer> formOffers;
+    std::deque<std::pair<std::size_t, bool>> formChoices;
+    std::optional<SaveChoice> saveFileAs(const std::vector<SaveForm>& forms,
+                                         std::string_view checkBox, bool checked) override {
+        formOffers.push_back({forms, std::string(checkBox)});
+        std::optional<std::string> path = saveFile(FileKind::Any);
+        std::pair<std::size_t, bool> choice{0, checked};
+        if (!formChoices.empty()) {
+            choice = formChoices.front();
+            formChoices.pop_front();
+        }
+        if (!path) {
+            return std::nullopt;
+        }
+        return SaveChoice{std::move(*path), choice.first, choice.second};
+    }
     std::optional<std::uint32_t> pressKey() override { return take(keys); }
     std::optional<std::string> askText(std::string_view caption, std::string_view prompt,
                                        std::string_view initial) override {

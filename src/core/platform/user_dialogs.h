@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Everything the program asks of the user goes through this seam, so the logic never touches a
 // widget and tests can script the answers and read back every message text.
@@ -11,7 +12,20 @@
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 // What a file dialog offers first, before all files.
-enum class FileKind { Any, Preset, CodeDatabase, Dump };
+enum class FileKind { Any, Preset, CodeDatabase, Dump, CheatFile, SearchFile };
+
+// A form a file can be saved in: the name its filter shows and the extension a name without one
+// is given (WithExtension).
+struct SaveForm {
+    std::string name;
+    std::string extension;
+};
+// What the user chose in a save dialog that offers forms.
+struct SaveChoice {
+    std::string path;
+    std::size_t form = 0;  // of the forms offered
+    bool checked = false;  // the dialog's check box
+};
 
 class UserDialogs {
   public:
@@ -23,6 +37,18 @@ class UserDialogs {
     virtual std::optional<std::string> openFile(FileKind kind = FileKind::Any) = 0;
     virtual std::optional<std::string> saveFile(FileKind kind = FileKind::Any) = 0;
     virtual std::optional<std::string> browseFolder() = 0;
+    // A save dialog with a name filter for each form and, when checkBox is not empty, a check
+    // box of that text, ticked at first when checked. Where no form can be shown, the first.
+    virtual std::optional<SaveChoice> saveFileAs(const std::vector<SaveForm>& forms,
+                                                 std::string_view checkBox, bool checked) {
+        (void)forms;
+        (void)checkBox;
+        std::optional<std::string> path = saveFile(FileKind::Any);
+        if (!path) {
+            return std::nullopt;
+        }
+        return SaveChoice{std::move(*path), 0, checked};
+    }
     // Virtual-key code of the key the user pressed.
     virtual std::optional<std::uint32_t> pressKey() = 0;
     // A line of text the user types, starting from initial; nothing when cancelled. A front end

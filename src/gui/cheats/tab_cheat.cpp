@@ -176,6 +176,10 @@ void CheatTab::buildMenu() {
     file->addSeparator();
     command(file, IDM_IMPORTCODES, "Import Codes...");
     command(file, IDM_EXPORTCODES, "Export Codes...");
+    SetMenuShortcut(this, MenuItem(file, IDM_NEWDB), QKeySequence::New);
+    SetMenuShortcut(this, MenuItem(file, IDM_OPENDB), QKeySequence::Open);
+    SetMenuShortcut(this, MenuItem(file, IDM_SAVEDB), QKeySequence::Save);
+    SetMenuShortcut(this, MenuItem(file, IDM_SAVEDBAS), QKeySequence::SaveAs);
 
     hCheatMenu_ = new QMenu(header_);
     command(hCheatMenu_, IDM_ALLCODESOFF, "Set All Codes OFF");
@@ -198,11 +202,11 @@ void CheatTab::buildMenu() {
         SetMenuItemData(hCheatMenu_, id++, ms);
     }
 
-    header_->addMenu(file, 80, QStringLiteral("File"));
-    header_->addMenu(hCheatMenu_, 80, QStringLiteral("Options"));
-    AddHeaderItem(header_, 272, ButtonText(state_.Settings.CheatButton));
+    header_->addMenu(file, QStringLiteral("&File"));
+    header_->addMenu(hCheatMenu_, QStringLiteral("&Options"));
+    header_->addButton(ButtonText(state_.Settings.CheatButton));
     connect(header_, &HeaderMenuBar::commandChosen, this, &CheatTab::onCommand);
-    connect(header_, &QHeaderView::sectionClicked, this, &CheatTab::onHeaderClicked);
+    connect(header_, &HeaderMenuBar::buttonClicked, this, &CheatTab::onHeaderClicked);
 }
 
 void CheatTab::onCommand(int id) {
@@ -293,7 +297,7 @@ void CheatTab::ImportCodesFromFile() {
     lvCodeNameEdit_->End(0);
     const int system = ComboSelData(codeType_, -1);
     std::string path;
-    if (system < 0 || DoFileOpen(dialogs_, path) == 0) {
+    if (system < 0 || DoFileOpen(dialogs_, path, FileKind::CheatFile) == 0) {
         return;
     }
     // The codes' system is the user's choice, never read from the file: asked plainly.
@@ -332,19 +336,14 @@ void CheatTab::ImportCodesFromFile() {
 void CheatTab::ExportCodesToFile() {
     lvCodeNameEdit_->End(0);
     (void)SetFieldText(CheatDB->GameName, GameNameText());
-    CheatFileForm form = CheatFileForm::RetroArch;
-    const std::uint32_t system = CheatDB->CodeSystem;
-    const std::optional<CheatFileForm> own = OwnCheatFileForm(system);
-    if (own) {
-        const MsgAnswer answer = dialogs_.message(
-            "Export Codes",
-            std::string("Save the codes as a RetroArch .cht file? No saves them as a ") +
-                CheatFileFormName(*own) + ".",
-            MsgButtons::YesNoCancel);
-        if (answer == MsgAnswer::Cancel) {
-            return;
-        }
-        form = answer == MsgAnswer::Yes ? CheatFileForm::RetroArch : *own;
+    // The forms are the save dialog's filters: a .cht, and the console's own emulator's file.
+    std::vector<CheatFileForm> forms{CheatFileForm::RetroArch};
+    if (const std::optional<CheatFileForm> own = OwnCheatFileForm(CheatDB->CodeSystem)) {
+        forms.push_back(*own);
+    }
+    std::vector<SaveForm> offered;
+    for (CheatFileForm f : forms) {
+        offered.push_back({CheatFileFormName(f), CheatFileFormExtension(f)});
     }
     int ticked = 0, unticked = 0;
     for (const CheatCode& code : CheatDB->Codes) {
@@ -352,18 +351,17 @@ void CheatTab::ExportCodesToFile() {
             (code.Enabled ? ticked : unticked) += 1;
         }
     }
-    bool tickedOnly = false;
-    if (ticked > 0 && unticked > 0) {
-        const MsgAnswer answer = dialogs_.message("Export Codes",
-                                                  "Export only the " + std::to_string(ticked) +
-                                                      " ticked codes? No exports all " +
-                                                      std::to_string(ticked + unticked) + ".",
-                                                  MsgButtons::YesNoCancel);
-        if (answer == MsgAnswer::Cancel) {
-            return;
-        }
-        tickedOnly = answer == MsgAnswer::Yes;
+    const std::string onlyTicked =
+        ticked > 0 && unticked > 0 ? "Only the " + std::to_string(ticked) + " ticked codes (of " +
+                                         std::to_string(ticked + unticked) + ")"
+                                   : std::string();
+    const std::optional<SaveChoice> chosen = dialogs_.saveFileAs(offered, onlyTicked, false);
+    if (!chosen || chosen->form >= forms.size()) {
+        return;
     }
+    const CheatFileForm form = forms[chosen->form];
+    const bool tickedOnly = !onlyTicked.empty() && chosen->checked;
+    const std::string path = WithExtension(chosen->path, CheatFileFormExtension(form));
     std::string rom;
     if (CheatFileFormNeedsRom(form) &&
         (dialogs_.message("Export Codes",
@@ -371,10 +369,6 @@ void CheatTab::ExportCodesToFile() {
                           "the game's ROM file next.",
                           MsgButtons::OkCancel) != MsgAnswer::Ok ||
          DoFileOpen(dialogs_, rom) == 0)) {
-        return;
-    }
-    std::string path;
-    if (DoFileSave(dialogs_, path) == 0) {
         return;
     }
     ExportReport report;

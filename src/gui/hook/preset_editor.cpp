@@ -242,6 +242,8 @@ void PresetEditor::ShowPreset() {
     const Preset& p = state_.Settings.CurrPreset;
     presetName_->setText(Text(FieldText(p.Name)));
     programPath_->setText(Text(FieldText(p.ProgramPath)));
+    // A path too long for its box shows its start, where it is told from others.
+    programPath_->setCursorPosition(0);
     processName_->setText(Text(FieldText(p.ProcessName)));
     ramStart_->setText(Text(HexText(p.RamStart, 8)));
     SetHexWindow(ramSize_, p.RamSize);
@@ -250,6 +252,7 @@ void PresetEditor::ShowPreset() {
     if (ext.used() && StillExtended(p)) {
         ramStartType_->setCurrentIndex(static_cast<int>(ext.RamStartType));
         ramPath_->setText(Text(DescribePresetExt(ext)));
+        ramPath_->setCursorPosition(0);
     } else {
         ramStartType_->setCurrentIndex(p.RamStartType < 2 ? static_cast<int>(p.RamStartType) : -1);
         ramPath_->clear();
@@ -277,6 +280,7 @@ void PresetEditor::ShowPreset() {
 
 void PresetEditor::ShowPresetList(int slot) {
     presets_->clear();
+    presets_->setPlaceholderText(QString());
     for (const PresetEntry& entry : ListPresets(state_.Settings)) {
         ComboAddItem(presets_, Text(entry.Name), entry.Slot);
     }
@@ -350,6 +354,7 @@ void PresetEditor::onSet() {
         return;
     }
     programPath_->setText(Text(path));
+    programPath_->setCursorPosition(0);
     processName_->setText(Text(FileNameOf(path)));
 }
 
@@ -396,6 +401,9 @@ void PresetEditor::onImportPreset() {
     if (DoFileOpen(dialogs_, path, FileKind::Preset) != 0 &&
         ImportPreset(dialogs_, state_.Settings.CurrPreset, path, &state_.SettingsExt.CurrPreset) !=
             0) {
+        // The imported preset is the working one, not a stored one: the box names it.
+        presets_->setCurrentIndex(-1);
+        presets_->setPlaceholderText(Text(FieldText(state_.Settings.CurrPreset.Name)));
         emit presetChosen();
     }
 }

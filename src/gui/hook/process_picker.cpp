@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include "core/base/values.h"
 #include "core/hook/hook_session.h"
@@ -10,10 +11,17 @@
 #include "gui/widgets/page_layout.h"
 #include "gui/widgets/qt_text.h"
 
-ProcessPicker::ProcessPicker(HookSession& hook, QWidget* parent) : QWidget(parent), hook_(hook) {
+namespace {
+constexpr int kRelistMs = 2000;  // a game started meanwhile shows up without Refresh
+}  // namespace
+
+ProcessPicker::ProcessPicker(HookSession& hook, std::span<const Preset> presets, QWidget* parent)
+    : QWidget(parent), hook_(hook), presets_(presets) {
     setObjectName(QStringLiteral("ProcessPicker"));
     autoFind_.setSingleShot(true);
     connect(&autoFind_, &QTimer::timeout, this, &ProcessPicker::onAutoFind);
+    relist_.setInterval(kRelistMs);
+    connect(&relist_, &QTimer::timeout, this, [this] { ListProcesses(); });
     buildList();
 
     // Not in the template: finding one process among hundreds, and the ones we need not see.
@@ -48,11 +56,13 @@ void ProcessPicker::buildList() {
     ListViewAddCol(list_, QStringLiteral("Name"), COL_NAME,
                    metrics.horizontalAdvance(QStringLiteral("trawler-practice")));
     ListViewAddCol(list_, QStringLiteral("Size"), COL_SIZE,
-                   metrics.horizontalAdvance(QStringLiteral("0000.00 ")));
+                   metrics.horizontalAdvance(QStringLiteral("0000.00 MiB ")));
     ListViewAddCol(list_, QStringLiteral("Handle"), COL_HANDLE,
                    metrics.horizontalAdvance(QStringLiteral("Handle  ")));
     ListViewAddCol(list_, QStringLiteral("Full Path"), COL_PATH, 200);
-    list_->horizontalHeader()->setStretchLastSection(true);
+    // Names and paths share the room a wider window brings.
+    list_->horizontalHeader()->setSectionResizeMode(COL_NAME, QHeaderView::Stretch);
+    list_->horizontalHeader()->setSectionResizeMode(COL_PATH, QHeaderView::Stretch);
     list_->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
     list_->setMinimumSize(160, 80);
     // Only the left button picks: a right click must not hook again.
@@ -76,13 +86,43 @@ bool ProcessPicker::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void ProcessPicker::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    relist_.start();
+}
+
+void ProcessPicker::hideEvent(QHideEvent* event) {
+    relist_.stop();
+    QWidget::hideEvent(event);
+}
+
 int ProcessPicker::ListProcesses() {
+    const int selected = list_->currentRow();
+    const QString selectedPid = selected >= 0 && list_->item(selected, COL_HANDLE) != nullptr
+                                    ? list_->item(selected, COL_HANDLE)->text()
+                                    : QString();
+    const int scrolled = list_->verticalScrollBar()->value();
     list_->setRowCount(0);
-    const std::vector<ProcessRow> rows = ProcessRows(hook_.memory());
+    std::vector<ProcessRow> rows = ProcessRows(hook_.memory());
+    PresetProcessesFirst(rows, presets_);
+    QFont bold = list_->font();
+    bold.setBold(true);
     for (const ProcessRow& row : rows) {
         const int at = ListViewAddRow(
             list_, {Text(row.Name), Text(row.Size), Text(row.Handle), Text(row.FullPath)});
         list_->item(at, COL_NAME)->setData(Qt::UserRole, static_cast<int>(row.Listing));
+        list_->item(at, COL_SIZE)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (!row.Preset.empty()) {
+            for (int column = 0; column < list_->columnCount(); ++column) {
+                if (QTableWidgetItem* item = list_->item(at, column)) {
+                    item->setFont(bold);
+                    item->setToolTip(QStringLiteral("Preset \"%1\"").arg(Text(row.Preset)));
+                }
+            }
+        }
+        if (!selectedPid.isEmpty() && Text(row.Handle) == selectedPid) {
+            list_->setCurrentCell(at, COL_NAME);
+        }
         if (row.Listing != ProcessListing::Readable) {
             for (int column = 0; column < list_->columnCount(); ++column) {
                 if (QTableWidgetItem* item = list_->item(at, column)) {
@@ -92,6 +132,7 @@ int ProcessPicker::ListProcesses() {
         }
     }
     FilterProcesses();
+    list_->verticalScrollBar()->setValue(scrolled);
     return rows.empty() ? 1 : 0;
 }
 

@@ -8,24 +8,28 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/platform/process_memory.h"
+#include "core/settings/config.h"
 
 class HookSession;
 
-// The Hook page's process list: the running processes, a filter on them, polling them for the
-// preset's process ("Auto Find EXE"), and the line under the list that says what is hooked.
+// The Hook page's process list: the running processes (those a preset is for first, in bold),
+// listed again every few seconds while on show, a filter on them, polling them for the preset's
+// process ("Auto Find EXE"), and the line under the list that says what is hooked.
 class ProcessPicker : public QWidget {
     Q_OBJECT
   public:
     // Columns of the process list.
     enum { COL_NAME, COL_SIZE, COL_HANDLE, COL_PATH };
 
-    explicit ProcessPicker(HookSession& hook, QWidget* parent = nullptr);
+    // presets: the stored presets, whose processes are listed first.
+    ProcessPicker(HookSession& hook, std::span<const Preset> presets, QWidget* parent = nullptr);
 
-    // 0, or 1 when the processes cannot be listed.
+    // 0, or 1 when the processes cannot be listed. The selected process stays selected.
     int ListProcesses();
     // Id of the first listed process of that name, ignoring case; 0 for none.
     std::uint32_t SearchProcList(const std::string& name) const;
@@ -49,6 +53,8 @@ class ProcessPicker : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void buildList();
@@ -57,7 +63,9 @@ class ProcessPicker : public QWidget {
     ProcessListing RowListing(int row) const;
 
     HookSession& hook_;
+    std::span<const Preset> presets_;
     QTimer autoFind_;
+    QTimer relist_;
     int interval_ = 0;
     Qt::MouseButton press_ = Qt::NoButton;  // the button of the last press on the list
     QTableWidget* list_;

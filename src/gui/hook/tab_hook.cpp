@@ -60,7 +60,7 @@ void HookTab::buildControls() {
     launchHook_ = button("LaunchHook", "Launch + Hook");
     runPreset_ = button("RunPreset", "Run Preset");
     // The picker sizes its columns from the page's narrower face, so it is made inside the page.
-    picker_ = new ProcessPicker(hook_, this);
+    picker_ = new ProcessPicker(hook_, state_.Settings.Presets, this);
     // Not in the template: why a hook was refused, under the list until a hook works.
     doctor_ = new PermissionPanel(hook_, events_);
     picker_->addUnderList(doctor_, 2);

@@ -4,11 +4,13 @@
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QValidator>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <initializer_list>
@@ -74,8 +76,8 @@ void MemoryEditorTab::buildControls() {
 
     header_ = new HeaderMenuBar(this);
     header_->setObjectName(QStringLiteral("MemEditMenuBar"));
-    AddHeaderItem(header_, 80, QStringLiteral("File"));
-    AddHeaderItem(header_, 80, QStringLiteral("View"));
+    AddHeaderItem(header_, QStringLiteral("&File"));
+    AddHeaderItem(header_, QStringLiteral("&View"));
     MenuAddItem(header_->menu(0), ID_SAVE_DUMP, QStringLiteral("Save Dump"))->setCheckable(false);
     QMenu* rates = header_->menu(1)->addMenu(QStringLiteral("Refresh Rate"));
     for (const RateItem& item : kRates) {
@@ -83,7 +85,34 @@ void MemoryEditorTab::buildControls() {
         SetMenuItemData(header_->menu(1), item.id, item.ms);
     }
     MenuAddItem(header_->menu(1), ID_BYTESWAPPED, QStringLiteral("Byteswapped"));
+    AddMnemonics(header_->menu(0));
+    AddMnemonics(header_->menu(1));
+    SetMenuShortcut(this, MenuItem(header_->menu(0), ID_SAVE_DUMP), QKeySequence::Save);
     connect(header_, &HeaderMenuBar::commandChosen, this, &MemoryEditorTab::onCommand);
+
+    // The address to show, in a box of its own; Ctrl+G goes there.
+    address_ = new QLineEdit(this);
+    address_->setObjectName(QStringLiteral("MemAddress"));
+    address_->setFont(fixed);
+    InstallHexFilter(address_, ADDRESS_DIGITS);
+    address_->setMaxLength(ADDRESS_DIGITS);
+    address_->setMinimumWidth(
+        QFontMetrics(fixed).horizontalAdvance(QString(ADDRESS_DIGITS, QLatin1Char('0'))) + du.x(6));
+    address_->setToolTip(QStringLiteral("Hexadecimal address to show; Enter goes there"));
+    auto* addressLabel = new QLabel(QStringLiteral("Go to Address"), this);
+    addressLabel->setBuddy(address_);
+    QAction* goTo = header_->menu(1)->addAction(QStringLiteral("&Go to Address"));
+    SetMenuShortcut(this, goTo, QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(goTo, &QAction::triggered, this, [this] {
+        address_->setFocus(Qt::ShortcutFocusReason);
+        address_->selectAll();
+    });
+    connect(address_, &QLineEdit::returnPressed, this, [this] {
+        if (!address_->text().isEmpty()) {
+            GoToAddress(GetHexWindow(address_));
+            list_->setFocus();
+        }
+    });
 
     // The scroll bar sits beside the rows, as a list view's own would.
     scroll_ = new QScrollBar(Qt::Vertical, this);
@@ -122,7 +151,12 @@ void MemoryEditorTab::buildControls() {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(du.x(1), 0, 0, 0);
     page->setSpacing(du.y(2));
-    page->addWidget(header_);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, du.x(4), 0);
+    top->addWidget(header_, 1);
+    top->addWidget(addressLabel);
+    top->addWidget(address_);
+    page->addLayout(top);
     page->addLayout(rows, 1);
 }
 
@@ -146,7 +180,7 @@ void MemoryEditorTab::setSaveDumpEnabled(bool enabled) {
 
 void MemoryEditorTab::ShowRAM(quint64 offset) {
     if (offset < MemLimit(preset())) {
-        EndEdit(0);
+        EndEdit(1);
         ShowAt(offset);
     }
 }
@@ -190,7 +224,12 @@ void MemoryEditorTab::FillList() {
         cells << QString::fromLatin1(text.Ascii.data(), static_cast<qsizetype>(text.Ascii.size()));
         ListViewSetRow(list_, static_cast<int>(r), 0, cells);
     }
+    fitColumns();
+}
+
+void MemoryEditorTab::fitColumns() {
     list_->resizeColumnsToContents();
+    FillListWidth(list_);
 }
 
 void MemoryEditorTab::UpdateScrollBar() {
@@ -210,7 +249,7 @@ void MemoryEditorTab::onScrollBar(int value) {
     if (settingScroll_) {
         return;
     }
-    EndEdit(0);
+    EndEdit(1);
     // The bar moves by its own steps from where it stood, so the row within a step is kept.
     const auto stood = static_cast<std::int64_t>(CurrMemAddress / MEM_ROW_BYTES / scrollUnit_);
     MoveBy((std::int64_t{value} - stood) * static_cast<std::int64_t>(scrollUnit_) *
@@ -285,6 +324,9 @@ void MemoryEditorTab::onRefreshRate(int id) {
 }
 
 bool MemoryEditorTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) {
+        fitColumns();
+    }
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         return onListKey(key->key(), (key->modifiers() & Qt::ControlModifier) != 0);
@@ -300,7 +342,7 @@ bool MemoryEditorTab::eventFilter(QObject* watched, QEvent* event) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const int delta = wheel->angleDelta().y();
         const int lines = QApplication::wheelScrollLines();
-        EndEdit(0);
+        EndEdit(1);
         if (delta != 0 && lines != 0) {
             const bool ctrl = (wheel->modifiers() & Qt::ControlModifier) != 0;
             const std::int64_t rows = ctrl ? PageRows() : lines;
@@ -310,7 +352,7 @@ bool MemoryEditorTab::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == list_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        EndEdit(0);
+        EndEdit(1);
         const int sel = list_->currentRow();
         const int column =
             list_->columnAt(static_cast<QMouseEvent*>(event)->position().toPoint().x());
@@ -323,10 +365,31 @@ bool MemoryEditorTab::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor_) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            return onEditorKey(key->key(), (key->modifiers() & Qt::ControlModifier) != 0);
+            if (onEditorKey(key->key(), (key->modifiers() & Qt::ControlModifier) != 0)) {
+                return true;
+            }
+            // A group's digits are typed over, so the bytes not typed keep their values.
+            const bool digit = key->text().size() == 1 && key->text()[0].unicode() < 128 &&
+                               std::isxdigit(key->text()[0].unicode()) != 0;
+            if (digit && lvMemEditedItem.Editing && lvMemEditedItem.SubItem != COL_ADDRESS) {
+                const int at = editor_->hasSelectedText() ? editor_->selectionStart()
+                                                          : editor_->cursorPosition();
+                if (!editor_->hasSelectedText() && at < editor_->text().size()) {
+                    editor_->setSelection(at, 1);
+                }
+                if (at < kEditorDigits) {
+                    editTyped_ |= 1u << at;
+                }
+            }
+            return false;
         }
+        // Another click ends the edit as Enter does; a window or menu that only takes the
+        // focus for a while leaves it open.
         if (event->type() == QEvent::FocusOut && lvMemEditedItem.Editing) {
-            EndEdit(0);
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                EndEdit(1);
+            }
             return true;
         }
     }
@@ -376,7 +439,10 @@ bool MemoryEditorTab::onEditorKey(int key, bool ctrl) {
         case Qt::Key_Tab: {
             const int row = lvMemEditedItem.Item;
             const int column = lvMemEditedItem.SubItem;
-            EndEdit(0);
+            EndEdit(1);
+            if (column == COL_ADDRESS) {
+                return true;  // the view moved to the typed address
+            }
             if (column < COL_GROUP3) {
                 BeginEdit(row, column + 1);
             } else if (row + 1 < list_->rowCount()) {
@@ -424,13 +490,20 @@ void MemoryEditorTab::BeginEdit(int row, int column) {
     } else {
         SetHexWindow(editor_, value);
     }
+    editShown_ = editor_->text().toStdString();
+    editTyped_ = 0;
     const QRect cell = list_->visualRect(list_->model()->index(row, column));
     const QPoint at = list_->viewport()->mapTo(this, cell.topLeft());
     editor_->setGeometry(at.x(), at.y(), cell.width(), cell.height() + 1);
     editor_->show();
     editor_->raise();
     editor_->setFocus();
-    editor_->selectAll();
+    // An address is typed whole; a group's digits are typed over from its first one.
+    if (column == COL_ADDRESS) {
+        editor_->selectAll();
+    } else {
+        editor_->setCursorPosition(0);
+    }
     lvMemEditedItem.Editing = true;
 }
 
@@ -445,32 +518,52 @@ void MemoryEditorTab::EndEdit(int commit) {
         }
         return;
     }
-    const u64 value = GetHexWindow(editor_);
     const int row = lvMemEditedItem.Item;
     const int column = lvMemEditedItem.SubItem;
-    ListViewSetRow(list_, row, column, {QString::fromStdString(HexText(value, 8))});
     lvMemEditedItem.Editing = false;
     editor_->hide();
     list_->setFocus();
     if (column == COL_ADDRESS) {
-        const std::uint64_t mask = SystemMask();
-        const std::uint64_t target = value & ~mask & ~std::uint64_t{MEM_ROW_BYTES - 1};
-        const std::uint64_t limit = MemLimit(preset());
-        if (target >= limit) {
-            dialogs_.error(AddressText(value) + " is past the end of the RAM, which ends before " +
-                           AddressText(mask | limit) + ". (MemEditBoxProcedure)");
-            Refresh();  // the typed text goes; the view stays where it was
-            return;
-        }
-        ShowAt(target);
+        GoToAddress(GetHexWindow(editor_));
         return;
     }
-    auto bytes = static_cast<std::uint32_t>(value);  // the editor held at most 8 digits
-    if (state_.Settings.MemEditByteswapped != 0) {
-        bytes = static_cast<std::uint32_t>(FlipBytes(bytes, 4));
+    if (!WriteGroup(row, column)) {
+        dialogs_.error("Nothing was written at " +
+                       AddressText(SystemMask() | GroupOffset(CurrMemAddress, row, column)) +
+                       ": the game's memory there could not be written.");
     }
-    if (state_.Ram->WriteRAM(GroupOffset(CurrMemAddress, row, column), bytes, 4,
-                             preset().ByteOrder) == 0) {
-        Refresh();  // the cell shows what the RAM holds, not what could not be written
+    Refresh();  // the cell shows what the RAM holds now
+}
+
+bool MemoryEditorTab::WriteGroup(int row, int column) {
+    const std::uint64_t offset = GroupOffset(CurrMemAddress, row, column);
+    const bool swapped = state_.Settings.MemEditByteswapped != 0;
+    const std::vector<MemByteEdit> edits =
+        GroupEdits(offset, editShown_, editor_->text().toStdString(), editTyped_, swapped);
+    if (edits.size() == 4) {
+        // A whole group goes in one write, as the game would store it.
+        auto bytes = static_cast<std::uint32_t>(GetHexWindow(editor_));
+        if (swapped) {
+            bytes = static_cast<std::uint32_t>(FlipBytes(bytes, 4));
+        }
+        return state_.Ram->WriteRAM(offset, bytes, 4, preset().ByteOrder) != 0;
     }
+    bool wrote = edits.empty();
+    for (const MemByteEdit& edit : edits) {
+        wrote = state_.Ram->WriteRAM(edit.Offset, edit.Value, 1, preset().ByteOrder) != 0 || wrote;
+    }
+    return wrote;
+}
+
+void MemoryEditorTab::GoToAddress(std::uint64_t address) {
+    const std::uint64_t mask = SystemMask();
+    const std::uint64_t target = address & ~mask & ~std::uint64_t{MEM_ROW_BYTES - 1};
+    const std::uint64_t limit = MemLimit(preset());
+    if (target >= limit) {
+        dialogs_.error(AddressText(address) + " is past the end of the RAM, which ends before " +
+                       AddressText(mask | limit) + ". (MemEditBoxProcedure)");
+        Refresh();  // the typed text goes; the view stays where it was
+        return;
+    }
+    ShowAt(target);
 }

@@ -40,6 +40,10 @@ class MemoryEditorTab : public QWidget {
     // The template's 396 x 333 dialog units.
     QSize sizeHint() const override;
 
+    // Shows the row of a typed address (with or without its console's prefix); an address past
+    // the RAM says so and leaves the view where it is.
+    void GoToAddress(std::uint64_t address);
+
   public slots:
     // Shows the RAM from offset on; an offset beyond the RAM leaves the view where it is.
     void ShowRAM(quint64 offset);
@@ -63,10 +67,14 @@ class MemoryEditorTab : public QWidget {
     // Moves the view by delta bytes, keeping the highlighted screen row.
     void MoveBy(std::int64_t delta);
     void FillList();
+    // Columns as wide as their texts, widened alike to fill the view.
+    void fitColumns();
     void UpdateScrollBar();
     void ArmTimer();
     void BeginEdit(int row, int column);  // command 773
     void EndEdit(int commit);             // command 774
+    // Writes the edited group's bytes; false when the RAM took none of them.
+    bool WriteGroup(int row, int column);
     bool onListKey(int key, bool ctrl);
     bool onEditorKey(int key, bool ctrl);
     const Preset& preset() const;
@@ -79,6 +87,10 @@ class MemoryEditorTab : public QWidget {
     QTableWidget* list_ = nullptr;
     QScrollBar* scroll_ = nullptr;
     QLineEdit* editor_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    // The edited group's text when the editor opened, and a bit for each digit typed over.
+    std::string editShown_;
+    std::uint32_t editTyped_ = 0;
     bool settingScroll_ = false;
     // Rows per scroll bar step: a whole process has more rows than the bar's int can count.
     std::uint64_t scrollUnit_ = 1;

@@ -85,11 +85,13 @@ QGridLayout* ActiveCodesPanel::buildFields() {
     address_ = Named(new QLineEdit, "CodeAddress");
     address_->setFont(fixed);
     InstallHexFilter(address_, ADDRESS_DIGITS);
+    SelectAllOnFocus(address_);
     FitText(address_, QString(ADDRESS_DIGITS, QLatin1Char('D')));
     value_ = Named(new QLineEdit, "CodeValue");
     value_->setFont(fixed);
     value_->setPlaceholderText(QStringLiteral("hex"));
     value_->setToolTip(QStringLiteral("Hexadecimal: type 63 for 99."));
+    SelectAllOnFocus(value_);
     FitText(value_, QStringLiteral("DDDDDDDD"));
     size_ = Named(new QComboBox, "CodeSize");
     size_->setSizeAdjustPolicy(QComboBox::AdjustToContents);

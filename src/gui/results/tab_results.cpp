@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "core/base/fileio.h"
 #include "core/hook/ram_address.h"
 #include "core/platform/user_dialogs.h"
 #include "core/results/export.h"
@@ -28,6 +29,7 @@
 
 namespace {
 
+constexpr int kColumnWidth = 128;  // of each column, before a wide list widens them
 constexpr int kOptionsFollow = 531;
 constexpr int kFirstStepItem = 1024;
 constexpr int kLastStepItem = 1279;
@@ -80,7 +82,7 @@ void SearchResultsTab::buildControls() {
     // The list never holds more than a page; the bar beside it pages through the results.
     resList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     resList_->verticalHeader()->setDefaultSectionSize(QFontMetrics(fixed).height() + 4);
-    ListViewAddCol(resList_, QStringLiteral("Address"), 0, 128);
+    ListViewAddCol(resList_, QStringLiteral("Address"), 0, kColumnWidth);
     resList_->installEventFilter(this);
     resList_->viewport()->installEventFilter(this);
     resScroll_ = Named(new QScrollBar(Qt::Vertical), "ResultsScrollBar");
@@ -104,8 +106,9 @@ void SearchResultsTab::buildControls() {
     codes_ = new ActiveCodesPanel(state_, dialogs_);
 
     auto* columns = new QHBoxLayout;
-    columns->addWidget(resultsFrame, 3);
-    columns->addWidget(codes_, 2);
+    // The results take what a wider window brings; the codes keep the room they need.
+    columns->addWidget(resultsFrame, 1);
+    columns->addWidget(codes_, 0);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(header_);
@@ -162,9 +165,9 @@ void SearchResultsTab::buildMenus() {
     }
     CheckMenuChoice(speed, kSpeedIds, static_cast<int>(state_.Settings.ResWriteRateMenuId));
 
-    header_->addMenu(viewMenu_, 80, QStringLiteral("View"));
-    header_->addMenu(exportMenu_, 80, QStringLiteral("Export"));
-    header_->addMenu(optionsMenu_, 128, QStringLiteral("Options"));
+    header_->addMenu(viewMenu_, QStringLiteral("&View"));
+    header_->addMenu(exportMenu_, QStringLiteral("&Export"));
+    header_->addMenu(optionsMenu_, QStringLiteral("&Options"));
 }
 
 void SearchResultsTab::onCommand(int id) {
@@ -213,12 +216,14 @@ void SearchResultsTab::Export(int column) {
     if (!results_.loaded() || results_.MaxResNum() == 0) {
         return;
     }
-    const std::optional<std::string> path = dialogs_.saveFile();
-    if (!path) {
+    constexpr const char* kExtension = "txt";
+    const std::optional<SaveChoice> chosen =
+        dialogs_.saveFileAs({{"Results text", kExtension}}, {}, false);
+    if (!chosen) {
         return;
     }
     ExportResults(dialogs_, results_, column, state_.Settings.ResExportMenuId,
-                  state_.Settings.CurrPreset.GameSystem, *path);
+                  state_.Settings.CurrPreset.GameSystem, WithExtension(chosen->path, kExtension));
 }
 
 void SearchResultsTab::showEvent(QShowEvent* event) {
@@ -242,17 +247,29 @@ void SearchResultsTab::LoadResults() {
     resList_->setRowCount(0);
     resList_->setColumnCount(1);
     for (unsigned step : results_.StepNumbers()) {
-        ListViewAddCol(resList_, QString::number(step), resList_->columnCount(), 128);
+        ListViewAddCol(resList_, QString::number(step), resList_->columnCount(), kColumnWidth);
     }
     if (results_.loaded()) {
-        ListViewAddCol(resList_, QStringLiteral("Now"), resList_->columnCount(), 128);
+        const int now = resList_->columnCount();
+        ListViewAddCol(resList_, QStringLiteral("Now"), now, kColumnWidth);
+        // Shown beside the address, so a long chain's columns never push it out of view.
+        QHeaderView* header = resList_->horizontalHeader();
+        header->moveSection(header->visualIndex(now), 1);
     }
+    fitColumns();
     page_.clear();
     CurrResNum_ = 0;
     CurrResNum_ = ShowResPage(0);
     const std::string note = UnlistedNote(results_);
     resultsNote_->setText(QString::fromStdString(note));
     resultsNote_->setVisible(!note.empty());
+}
+
+void SearchResultsTab::fitColumns() {
+    for (int c = 0; c < resList_->columnCount(); ++c) {
+        resList_->setColumnWidth(c, kColumnWidth);
+    }
+    FillListWidth(resList_);
 }
 
 int SearchResultsTab::rowsPerPage() const {
@@ -336,6 +353,9 @@ void SearchResultsTab::onScrollAction(int action) {
 
 bool SearchResultsTab::eventFilter(QObject* watched, QEvent* event) {
     // A taller or shorter list shows more or fewer rows of the same place.
+    if (watched == resList_ && event->type() == QEvent::Resize) {
+        fitColumns();
+    }
     if (watched == resList_ && event->type() == QEvent::Resize && results_.loaded()) {
         CurrResNum_ = ShowResPage(CurrResNum_);
     }

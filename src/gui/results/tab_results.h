@@ -65,6 +65,8 @@ class SearchResultsTab : public QWidget {
   private:
     void buildControls();
     void buildMenus();
+    // Columns at their width, widened alike to fill the list.
+    void fitColumns();
     QAction* addCommand(QMenu* menu, int id, const QString& text);
     void onCommand(int id);
     void onScrollAction(int action);

@@ -71,6 +71,7 @@ CodeSearchTab::CodeSearchTab(AppState& state, UserDialogs& dialogs, QWidget* par
     types_->setCurrentIndex(0);
     onTypeChanged();
     buildMenu();
+    showInputBase();
     setBusy(false);
     // A chain left in the dump folder by an earlier run goes on where it ended; a damaged one
     // is told once the window is up.
@@ -130,6 +131,7 @@ void CodeSearchTab::buildControls() {
         }));
         // Enter in a value box runs the search, as the Search button does.
         connect(e, &QLineEdit::returnPressed, this, &CodeSearchTab::onSearch);
+        SelectAllOnFocus(e);
         return e;
     };
 
@@ -142,6 +144,8 @@ void CodeSearchTab::buildControls() {
     auto* dash = label("-");
     dash->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     value2_ = valueBox("Value2");
+    inputBase_ = Named(label(""), "InputBase");
+    FitText(inputBase_, QStringLiteral("decimal"));
 
     auto* init = quick("QuickInit", "Init");
     auto* equal = quick("QuickEqual", "==");
@@ -175,7 +179,7 @@ void CodeSearchTab::buildControls() {
     auto* typeBox = new QVBoxLayout;
     typeBox->addLayout(Row({nullptr, label("Quick:"), init, equal, notEqual, greater, less}));
     typeBox->addWidget(types_);
-    typeBox->addLayout(Row({label("Value(s)"), value1_, dash, value2_}));
+    typeBox->addLayout(Row({label("Value(s)"), value1_, dash, value2_, inputBase_}));
     auto* choices = new QGridLayout;
     choices->addWidget(group("Search Size", Row({sizes_})), 0, 0);
     choices->addWidget(group("Compare To", Row({compareTo_})), 0, 1);
@@ -242,7 +246,9 @@ void CodeSearchTab::buildMenu() {
     SetMenuItemData(input, IDM_FLOAT, 2);
     CheckMenuChoice(options, {IDM_HEX, IDM_DEC, IDM_FLOAT},
                     static_cast<int>(state_.Settings.InputTypeMenuId));
-    header_->addMenu(options, 80, QStringLiteral("Options"));
+    header_->addMenu(options, QStringLiteral("&Options"));
+    // A folder's name is shown as it stands, without a mnemonic.
+    SetMenuItemText(options, IDM_FOLDER, Text(FieldText(state_.Settings.DumpFolder)));
     options_ = options;
 }
 
@@ -318,7 +324,32 @@ void CodeSearchTab::onTypeChanged() {
         value1_->show();
         value2_->setVisible(values == 2);
     }
+    inputBase_->setVisible(!value1_->isHidden());
+    showInputBase();
     onSizeChanged();
+}
+
+void CodeSearchTab::showInputBase() {
+    struct Base {
+        std::uint32_t inputType;
+        const char *shown, *hint;
+    };
+    static constexpr Base kBases[] = {
+        {0, "decimal", "Decimal: type 99 for 99."},
+        {1, "hex", "Hexadecimal: type 63 for 99."},
+        {2, "float", "Float/Double: type 1.5 or -0.25."},
+    };
+    // A type of bit patterns is typed in hexadecimal whatever the Input Type.
+    const std::uint32_t input = SearchTypeRow(Search.Type).Hex ? 1 : state_.Settings.InputType;
+    for (const Base& base : kBases) {
+        if (base.inputType == input) {
+            inputBase_->setText(QString::fromLatin1(base.shown));
+            for (QLineEdit* box : {value1_, value2_}) {
+                box->setPlaceholderText(QString::fromLatin1(base.shown));
+                box->setToolTip(QString::fromLatin1(base.hint));
+            }
+        }
+    }
 }
 
 void CodeSearchTab::onQuick(std::uint32_t type) {
@@ -337,6 +368,7 @@ void CodeSearchTab::onCommand(int id) {
             state_.Settings.InputType = GetMenuItemData(options_, id);
             StoreMenuChoice(options_, {IDM_HEX, IDM_DEC, IDM_FLOAT}, id,
                             state_.Settings.InputTypeMenuId);
+            showInputBase();
             break;
         case IDM_CHANGE_FOLDER: {
             if (stepRunning()) {
@@ -465,7 +497,7 @@ void CodeSearchTab::onSearch() {
              .empty();
     if (preset.HookType != HOOK_PROCESS && !refused) {
         // A file hook's dump is chosen by the user, here on the window's own thread.
-        runner_->dialogs().files.push_back(dialogs_.openFile());
+        runner_->dialogs().files.push_back(dialogs_.openFile(FileKind::Dump));
     }
     // One step per started MiB of the dump as it is read, and again as the pass compares it; a
     // whole process dumps its writable memory.
@@ -520,7 +552,7 @@ void CodeSearchTab::onLoadSearch() {
         return;
     }
     runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
-    runner_->dialogs().files.push_back(dialogs_.openFile());
+    runner_->dialogs().files.push_back(dialogs_.openFile(FileKind::SearchFile));
     runner_->chain().CmdLoadSearch(static_cast<std::uint32_t>(ComboSelData(sizes_, 1)));
     // Loaded or not, the page shows the chain the folder now holds: a load that failed part way
     // may have changed it.

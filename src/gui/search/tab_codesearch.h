@@ -67,6 +67,8 @@ class CodeSearchTab : public QWidget {
   private:
     void buildControls();
     void buildMenu();
+    // Names the Input Type beside the value boxes and in them.
+    void showInputBase();
     void fillLists();
     void fillExOptions();
     void onSizeChanged();
@@ -109,7 +111,8 @@ class CodeSearchTab : public QWidget {
     QComboBox* types_ = nullptr;
     QLineEdit* value1_ = nullptr;
     QLineEdit* value2_ = nullptr;
-    int valueLimit_ = 0;  // characters a value box takes, set with the size or type chosen
+    QLabel* inputBase_ = nullptr;  // the Input Type the values are typed in
+    int valueLimit_ = 0;           // characters a value box takes, set with the size or type chosen
     QTableWidget* exList_ = nullptr;
     CellEditor* exEditor_ = nullptr;
     QLabel* counter_ = nullptr;

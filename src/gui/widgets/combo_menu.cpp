@@ -1,6 +1,6 @@
 #include "gui/widgets/combo_menu.h"
 
-#include <QStandardItemModel>
+#include <QActionGroup>
 
 #include "core/settings/systems.h"
 #include "gui/widgets/qt_text.h"
@@ -76,7 +76,7 @@ int SetMenuItemText(QMenu* menu, int id, const QString& text) {
     if (action == nullptr) {
         return 0;
     }
-    action->setText(text);
+    action->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
     return 1;
 }
 
@@ -95,9 +95,27 @@ std::uint32_t GetMenuItemData(const QMenu* menu, int id) {
 }
 
 void CheckMenuChoice(QMenu* menu, std::initializer_list<int> group, int chosen) {
+    QActionGroup* radio = nullptr;
     for (int id : group) {
-        SetMenuState(menu, id, id == chosen ? MENU_CHECKED : MENU_UNCHECKED);
+        QAction* action = MenuItem(menu, id);
+        if (action == nullptr) {
+            continue;
+        }
+        if (action->actionGroup() == nullptr) {
+            if (radio == nullptr) {
+                radio = new QActionGroup(menu);
+                radio->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+            }
+            radio->addAction(action);
+        }
     }
+    // Unchecked first: an exclusive group holds one checked item at a time.
+    for (int id : group) {
+        if (id != chosen) {
+            SetMenuState(menu, id, MENU_UNCHECKED);
+        }
+    }
+    SetMenuState(menu, chosen, MENU_CHECKED);
 }
 
 void StoreMenuChoice(QMenu* menu, std::initializer_list<int> group, int chosen,
@@ -106,63 +124,98 @@ void StoreMenuChoice(QMenu* menu, std::initializer_list<int> group, int chosen,
     settingsId = static_cast<std::uint32_t>(chosen);
 }
 
-QSize HeaderMenuBar::sizeHint() const {
-    return {QHeaderView::sizeHint().width(), fontMetrics().height() + 6};
+void SetMenuShortcut(QWidget* page, QAction* item, const QKeySequence& keys) {
+    item->setShortcut(keys);
+    item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    page->addAction(item);
 }
 
-HeaderMenuBar::HeaderMenuBar(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
-    setModel(new QStandardItemModel(0, 0, this));
-    setSectionsClickable(true);
-    setSectionsMovable(false);
-    setHighlightSections(false);
-    setStretchLastSection(false);
-    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // A menu bar across its page, one line high.
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QHeaderView::sectionClicked, this, &HeaderMenuBar::popUp);
+void AddMnemonics(QMenu* menu) {
+    QString used;
+    const QList<QAction*> items = menu->actions();
+    for (const QAction* action : items) {
+        const QKeySequence key = QKeySequence::mnemonic(action->text());
+        if (!key.isEmpty()) {
+            used += key.toString().right(1).toLower();
+        }
+    }
+    for (QAction* action : items) {
+        if (action->menu() != nullptr) {
+            AddMnemonics(action->menu());
+        }
+        const QString text = action->text();
+        if (action->isSeparator() || !QKeySequence::mnemonic(text).isEmpty() ||
+            text.contains(QLatin1Char('&'))) {
+            continue;
+        }
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i].toLower();
+            if (c.isLetter() && !used.contains(c)) {
+                used += c;
+                action->setText(text.left(i) + QLatin1Char('&') + text.mid(i));
+                break;
+            }
+        }
+    }
 }
 
-int HeaderMenuBar::addMenu(QMenu* menu, int width, const QString& text) {
-    auto* items = static_cast<QStandardItemModel*>(model());
-    const int index = count_++;
-    items->setColumnCount(count_);
-    items->setHeaderData(index, Qt::Horizontal, text);
-    resizeSection(index, width);
-    menu->setParent(this, menu->windowFlags());
-    menu->setProperty("headerIndex", index);
-    connect(menu, &QMenu::triggered, this, [this](QAction* action) {
-        const QVariant id = action->property(kCommandId);
-        if (id.isValid()) {
+QString ShownText(const QString& text) {
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;  // "&&" shows one '&'
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+HeaderMenuBar::HeaderMenuBar(QWidget* parent) : QMenuBar(parent) {
+    // Each page keeps its own bar in its page, also where the desktop has a global menu.
+    setNativeMenuBar(false);
+    connect(this, &QMenuBar::triggered, this, [this](QAction* action) {
+        if (const QVariant id = action->property(kCommandId); id.isValid()) {
             emit commandChosen(id.toInt());
+        } else if (action->menu() == nullptr) {
+            if (const int index = static_cast<int>(actions().indexOf(action)); index >= 0) {
+                emit buttonClicked(index);
+            }
         }
     });
-    return index;
+}
+
+int HeaderMenuBar::addMenu(QMenu* menu, const QString& title) {
+    menu->setParent(this, menu->windowFlags());
+    menu->setTitle(title);
+    AddMnemonics(menu);
+    QMenuBar::addMenu(menu);
+    return count() - 1;
+}
+
+int HeaderMenuBar::addButton(const QString& text) {
+    addAction(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    return count() - 1;
+}
+
+QAction* HeaderMenuBar::item(int index) const {
+    const QList<QAction*> items = actions();
+    return index >= 0 && index < items.size() ? items[index] : nullptr;
 }
 
 QMenu* HeaderMenuBar::menu(int index) const {
-    for (QMenu* candidate : findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
-        if (candidate->property("headerIndex").toInt() == index) {
-            return candidate;
-        }
-    }
-    return nullptr;
+    const QAction* action = item(index);
+    return action != nullptr ? action->menu() : nullptr;
 }
 
-void HeaderMenuBar::popUp(int index) {
-    // An item with an empty menu is a plain button its page handles.
-    if (QMenu* popup = menu(index); popup != nullptr && !popup->isEmpty()) {
-        popup->popup(mapToGlobal(QPoint(sectionViewportPosition(index), height())));
-    }
-}
-
-int AddHeaderItem(HeaderMenuBar* header, int width, const QString& text) {
-    return header->addMenu(new QMenu(header), width, text);
+int AddHeaderItem(HeaderMenuBar* header, const QString& title) {
+    return header->addMenu(new QMenu(header), title);
 }
 
 int SetHeaderItemText(HeaderMenuBar* header, int index, const QString& text) {
-    if (index < 0 || index >= header->count()) {
+    QAction* action = header->item(index);
+    if (action == nullptr) {
         return 0;
     }
-    header->model()->setHeaderData(index, Qt::Horizontal, text);
+    action->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
     return 1;
 }

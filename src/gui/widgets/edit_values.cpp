@@ -1,5 +1,7 @@
 #include "gui/widgets/edit_values.h"
 
+#include <QFocusEvent>
+#include <QTimer>
 #include <QValidator>
 #include <algorithm>
 
@@ -39,7 +41,29 @@ int LengthLimit(const QLineEdit* box) {
     return box->maxLength();
 }
 
+// Selects after the click that gave the focus: the press itself places the cursor.
+class SelectOnFocus : public QObject {
+  public:
+    explicit SelectOnFocus(QLineEdit* box) : QObject(box) { box->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+                auto* box = static_cast<QLineEdit*>(watched);
+                QTimer::singleShot(0, box, [box] { box->selectAll(); });
+            }
+        }
+        return false;
+    }
+};
+
 }  // namespace
+
+void SelectAllOnFocus(QLineEdit* box) {
+    new SelectOnFocus(box);
+}
 
 int isHexWindow(const QLineEdit* box) {
     return isHex(std::string_view(BoxText(box)).substr(0, 16));

@@ -16,3 +16,5 @@ u64 GetFloatWindow(const QLineEdit* box, u32 size);
 // Lets a box take up to limit hexadecimal digits: a typed non-hex character inserts nothing and a
 // paste holding one, or making the text longer than the limit, leaves the text as it was.
 void InstallHexFilter(QLineEdit* box, int limit);
+// A click or Tab into the box selects its text, so what is typed replaces the old value.
+void SelectAllOnFocus(QLineEdit* box);

@@ -124,3 +124,15 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
     }
     return QObject::eventFilter(watched, event);
 }
+
+void FillListWidth(QTableWidget* list) {
+    const int columns = list->columnCount();
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        used += list->isColumnHidden(c) ? 0 : list->columnWidth(c);
+    }
+    const int each = columns > 0 ? (list->viewport()->width() - used) / columns : 0;
+    for (int c = 0; c < columns && each > 0; ++c) {
+        list->setColumnWidth(c, list->columnWidth(c) + each);
+    }
+}

@@ -21,6 +21,9 @@ int ListViewAddRow(QTableWidget* list, const QStringList& texts);
 int ListViewSetRow(QTableWidget* list, int row, int firstColumn, const QStringList& texts);
 // Inserts a column at index; width 0 hides it. 0.
 int ListViewAddCol(QTableWidget* list, const QString& title, int index, int width);
+// Widens every column alike so that together they fill the list's view when they fall short of
+// it: the room of a wide window goes to the data.
+void FillListWidth(QTableWidget* list);
 // The cell's text, empty when the cell does not exist.
 std::string ListViewGetText(const QTableWidget* list, int row, int column);
 // The cell's value when its first 19 characters are all hexadecimal (decimal) digits, else 0.

@@ -1,11 +1,14 @@
 #include "gui/widgets/qt_user_dialogs.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <algorithm>
 
 #include "gui/widgets/dialog_units.h"
 #include "gui/widgets/qt_text.h"
@@ -176,6 +179,10 @@ QString FileFilter(FileKind kind) {
             return QStringLiteral("Code databases (*.db);;") + kAllFiles;
         case FileKind::Dump:
             return QStringLiteral("Dumps (*.bin);;") + kAllFiles;
+        case FileKind::CheatFile:
+            return QStringLiteral("Cheat files (*.cht *.txt *.cheats);;") + kAllFiles;
+        case FileKind::SearchFile:
+            return QStringLiteral("Search files (search*.bin);;") + kAllFiles;
         case FileKind::Any:
             break;
     }
@@ -190,6 +197,37 @@ std::optional<std::string> QtUserDialogs::openFile(FileKind kind) {
 std::optional<std::string> QtUserDialogs::saveFile(FileKind kind) {
     return Chosen(
         QFileDialog::getSaveFileName(owner_.data(), QString(), QString(), FileFilter(kind)));
+}
+
+std::optional<SaveChoice> QtUserDialogs::saveFileAs(const std::vector<SaveForm>& forms,
+                                                    std::string_view checkBox, bool checked) {
+    QFileDialog dialog(owner_.data());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList filters;
+    for (const SaveForm& form : forms) {
+        filters << QStringLiteral("%1 (*.%2)").arg(Text(form.name), Text(form.extension));
+    }
+    dialog.setNameFilters(filters);
+    QCheckBox* box = nullptr;
+    if (!checkBox.empty()) {
+        // A desktop's own dialog takes no widget of ours: Qt's does.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        box = new QCheckBox(Text(checkBox), &dialog);
+        box->setObjectName(QStringLiteral("SaveCheckBox"));
+        box->setChecked(checked);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    SaveChoice choice;
+    choice.path = dialog.selectedFiles().front().toStdString();
+    choice.form = static_cast<std::size_t>(
+        std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
+    choice.checked = box != nullptr && box->isChecked();
+    return choice;
 }
 
 std::optional<std::string> QtUserDialogs::browseFolder() {

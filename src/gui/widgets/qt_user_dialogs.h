@@ -17,6 +17,8 @@ class QtUserDialogs : public UserDialogs {
     MsgAnswer message(std::string_view caption, std::string_view text, MsgButtons buttons) override;
     std::optional<std::string> openFile(FileKind kind = FileKind::Any) override;
     std::optional<std::string> saveFile(FileKind kind = FileKind::Any) override;
+    std::optional<SaveChoice> saveFileAs(const std::vector<SaveForm>& forms,
+                                         std::string_view checkBox, bool checked) override;
     std::optional<std::string> browseFolder() override;
     std::optional<std::uint32_t> pressKey() override;
     std::optional<std::string> askText(std::string_view caption, std::string_view prompt,

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "core/base/fixed_text.h"
 #include "core/hook/launch.h"
 #include "core/hook/process_rows.h"
 #include "support/hook_fixture.h"
@@ -76,10 +77,11 @@ TEST(Launch, HooksTheStartedProgramWithoutTouchingThePreset) {
 }
 
 TEST(ProcessRows, ColumnsAsTheListShowsThem) {
-    EXPECT_EQ(MakeProcessRow({4242, "emu", "/opt/emu", 3 * 1024 * 1024 + 512 * 1024}).Size, "3.50");
+    EXPECT_EQ(MakeProcessRow({4242, "emu", "/opt/emu", 3 * 1024 * 1024 + 512 * 1024}).Size,
+              "3.50 MiB");
     const ProcessRow row = MakeProcessRow({7, "a.exe", "/w/a.exe", 0});
     EXPECT_EQ(row.Name, "a.exe");
-    EXPECT_EQ(row.Size, "0.00");
+    EXPECT_EQ(row.Size, "0.00 MiB");
     EXPECT_EQ(row.Handle, "7");
     EXPECT_EQ(row.FullPath, "/w/a.exe");
     const ProcessRow refused = MakeProcessRow({8, "emu", "", 0, ProcessListing::Unreadable});
@@ -87,6 +89,30 @@ TEST(ProcessRows, ColumnsAsTheListShowsThem) {
     EXPECT_EQ(refused.Handle, "8");
     EXPECT_EQ(refused.FullPath, "(cannot read: another user's or a protected process)");
     EXPECT_EQ(refused.Listing, ProcessListing::Unreadable);
+}
+
+TEST(ProcessRows, PresetProcessesComeFirstAndNameTheirPreset) {
+    std::vector<Preset> presets(3);
+    (void)SetFieldText(presets[0].Name, "Empty");
+    (void)SetFieldText(presets[1].Name, "mGBA");
+    (void)SetFieldText(presets[1].ProcessName, "mgba-qt");
+    (void)SetFieldText(presets[2].Name, "Practice");
+    (void)SetFieldText(presets[2].ProcessName, "trawler-practice");
+    std::vector<ProcessRow> rows;
+    for (const char* name : {"bash", "MGBA-QT", "make", "trawler-practice", "kthreadd"}) {
+        rows.push_back(MakeProcessRow({static_cast<int>(rows.size()) + 1, name, "/x", 0}));
+    }
+    rows[4].Listing = ProcessListing::NoExecutable;
+    rows[4].Name = "mgba-qt";  // no executable: never a game
+    PresetProcessesFirst(rows, presets);
+    std::vector<std::string> order, named;
+    for (const ProcessRow& row : rows) {
+        order.push_back(row.Name);
+        named.push_back(row.Preset);
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"MGBA-QT", "trawler-practice", "bash", "make", "mgba-qt"}));
+    EXPECT_EQ(named, (std::vector<std::string>{"mGBA", "Practice", "", "", ""}));
 }
 
 }  // namespace

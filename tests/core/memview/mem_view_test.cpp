@@ -197,4 +197,32 @@ TEST(MemView, ScrollTargetsAtBothEnds) {
     EXPECT_EQ(PlaceInRam(0x10, 0, page), 0u);
 }
 
+TEST(MemView, GroupEditsWriteOnlyTheTypedBytes) {
+    struct Case {
+        const char *shown, *text;
+        std::uint32_t typed;
+        bool byteswapped;
+        std::vector<std::pair<std::uint64_t, std::uint8_t>> expected;
+    };
+    const Case cases[] = {
+        {"11223344", "AB223344", 0b11, false, {{0x103, 0xAB}}},
+        {"11223344", "AB223344", 0b11, true, {{0x100, 0xAB}}},
+        {"11223344", "1122AB44", 0b110000, false, {{0x101, 0xAB}}},
+        {"11223344", "11223344", 0b11000000, false, {{0x100, 0x44}}},  // typed as it was
+        {"11223344", "A1223344", 0b1, false, {{0x103, 0xA1}}},         // one digit of the byte
+        {"11223344", "11223355", 0, false, {{0x100, 0x55}}},           // pasted: what changed
+        {"11223344", "11223344", 0, false, {}},
+        {"11223344", "AB", 0b11, false, {{0x100, 0xAB}, {0x101, 0}, {0x102, 0}, {0x103, 0}}},
+        {"11223344", "", 0, false, {}},
+        {"11223344", "XY223344", 0b11, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::uint64_t, std::uint8_t>> got;
+        for (const MemByteEdit& e : GroupEdits(0x100, c.shown, c.text, c.typed, c.byteswapped)) {
+            got.emplace_back(e.Offset, e.Value);
+        }
+        EXPECT_EQ(got, c.expected) << c.text << " " << c.typed << " " << c.byteswapped;
+    }
+}
+
 }  // namespace

@@ -67,11 +67,7 @@ struct Gui {
     QTableWidget* list() const { return get<QTableWidget>("CodeList"); }
     HeaderMenuBar* bar() const { return get<HeaderMenuBar>("CheatMenuBar"); }
 
-    void clickHeader(int section) const {
-        QTest::mouseClick(
-            bar()->viewport(), Qt::LeftButton, {},
-            QPoint(bar()->sectionViewportPosition(section) + 10, bar()->height() / 2));
-    }
+    void clickHeader(int section) const { ClickMenuBar(bar(), section); }
     // Picks a menu item the way the user does: a click on the header, then the item.
     bool command(int id) const {
         const int section = (id >= IDM_NEWDB && id <= IDM_SAVEDBAS) || id == IDM_IMPORTCODES ||
@@ -218,13 +214,13 @@ class CheatTabTest : public QObject {
 
         QStringList headers;
         for (int i = 0; i < g.bar()->count(); ++i) {
-            headers << g.bar()->model()->headerData(i, Qt::Horizontal).toString();
+            headers << ShownText(g.bar()->item(i)->text());
         }
         QCOMPARE(headers, (QStringList{"File", "Options", "Cheat Device Button (0xBB)"}));
         auto texts = [](const QMenu* menu) {
             QStringList out;
             for (const QAction* a : menu->actions()) {
-                out << a->text();
+                out << ShownText(a->text());
             }
             return out;
         };
@@ -461,6 +457,7 @@ class CheatTabTest : public QObject {
         QVERIFY(g.command(IDM_IMPORTCODES));
         QCOMPARE(g.texts(),
                  std::vector<std::string>{"Import the codes of " + cht + " as Nintendo 64 codes?"});
+        QCOMPARE(g.dialogs.fileKinds.back(), FileKind::CheatFile);
         QCOMPARE(g.list()->rowCount(), 1);
 
         g.dialogs.shown.clear();
@@ -492,18 +489,23 @@ class CheatTabTest : public QObject {
         QVERIFY(Same(*before, g.db()));
         QCOMPARE(g.list()->rowCount(), 3);
 
-        // Out again: as a .cht, every code (one of two is ticked, so it asks).
+        // Out again: the save dialog offers the forms as its filters and, as one of two codes is
+        // ticked, a check box for the ticked ones; no question is asked. The form's extension is
+        // added to a name without one.
         const std::string out = dir.filePath("out.cht").toStdString();
         g.dialogs.shown.clear();
-        g.dialogs.answers = {MsgAnswer::Yes, MsgAnswer::No};
-        g.dialogs.files.push_back(out);
+        g.dialogs.files.push_back(dir.filePath("out").toStdString());
         QVERIFY(g.command(IDM_EXPORTCODES));
+        QCOMPARE(g.dialogs.formOffers.size(), std::size_t{1});
+        const ScriptedDialogs::FormOffer& offer = g.dialogs.formOffers[0];
+        QCOMPARE(offer.forms.size(), std::size_t{2});
+        QCOMPARE(offer.forms[0].name + " " + offer.forms[0].extension,
+                 std::string("RetroArch .cht cht"));
+        QCOMPARE(offer.forms[1].name + " " + offer.forms[1].extension,
+                 std::string("mupen64plus cheat file txt"));
+        QCOMPARE(offer.checkBox, std::string("Only the 1 ticked codes (of 2)"));
         QCOMPARE(g.texts(),
-                 (std::vector<std::string>{
-                     "Save the codes as a RetroArch .cht file? No saves them as a mupen64plus "
-                     "cheat file.",
-                     "Export only the 1 ticked codes? No exports all 2.",
-                     "Exported 2 codes to " + out + " (RetroArch .cht)."}));
+                 (std::vector<std::string>{"Exported 2 codes to " + out + " (RetroArch .cht)."}));
         std::ifstream in(out, std::ios::binary);
         QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), good);
 
@@ -513,8 +515,9 @@ class CheatTabTest : public QObject {
         rom[0x3E] = 'E';
         const std::string own = dir.filePath("mupencheat.txt").toStdString();
         g.typeGameName(QStringLiteral("Test"));
-        g.dialogs.answers = {MsgAnswer::No, MsgAnswer::Yes, MsgAnswer::Ok};
-        g.dialogs.files = {write("game.z64", rom), own};
+        g.dialogs.formChoices = {{1, true}};
+        g.dialogs.answers = {MsgAnswer::Ok};
+        g.dialogs.files = {dir.filePath("mupencheat").toStdString(), write("game.z64", rom)};
         QVERIFY(g.command(IDM_EXPORTCODES));
         std::ifstream mine(own, std::ios::binary);
         QCOMPARE(std::string(std::istreambuf_iterator<char>(mine), {}),
@@ -729,8 +732,7 @@ class CheatTabTest : public QObject {
         g.dialogs.keys.push_back(0x41);
         g.clickHeader(2);
         QCOMPARE(g.state->Settings.CheatButton, 0x41u);
-        QCOMPARE(g.bar()->model()->headerData(2, Qt::Horizontal).toString(),
-                 QStringLiteral("Cheat Device Button (0x41)"));
+        QCOMPARE(ShownText(g.bar()->item(2)->text()), QStringLiteral("Cheat Device Button (0x41)"));
         g.clickHeader(2);  // cancelled: the button stays
         QCOMPARE(g.state->Settings.CheatButton, 0x41u);
 

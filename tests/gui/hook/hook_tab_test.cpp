@@ -233,6 +233,10 @@ class HookTabTest : public QObject {
                          0);
                  QCOMPARE(g.get<QLineEdit>("NdsOffset")->text(), QStringLiteral("00007FF0"));
                  QVERIFY(g.get<QLineEdit>("NdsOffset")->isEnabled());
+                 // The Presets box names the imported preset, not the one chosen before.
+                 auto* presets = g.get<QComboBox>("Presets");
+                 QCOMPARE(presets->currentIndex(), -1);
+                 QCOMPARE(presets->placeholderText(), g.presetNames()[1]);
                  QVERIFY(g.dialogs.shown.empty());
              }},
         };
@@ -730,6 +734,43 @@ class HookTabTest : public QObject {
     }
 
     // The filter box narrows the list by name or id, ignoring case.
+    // Sizes carry their unit; a wider window widens the names as well as the paths.
+    void processColumnsUseTheWidth() {
+        FakeProcessMemory memory;
+        memory.addProcess(700, "alpha");
+        Gui g(memory);
+        QVERIFY(QTest::qWaitForWindowExposed(g.window.get()));
+        auto* list = g.get<QTableWidget>("ProcessList");
+        QCOMPARE(list->item(0, ProcessPicker::COL_SIZE)->text(), QStringLiteral("0.00 MiB"));
+        const int name = list->columnWidth(ProcessPicker::COL_NAME);
+        const int path = list->columnWidth(ProcessPicker::COL_PATH);
+        g.window->resize(1600, 900);
+        QTRY_VERIFY(list->columnWidth(ProcessPicker::COL_PATH) > path);
+        QVERIFY2(list->columnWidth(ProcessPicker::COL_NAME) > name + 100,
+                 qPrintable(QString::number(list->columnWidth(ProcessPicker::COL_NAME))));
+    }
+
+    // The processes a preset is for come first, in bold; a process that starts later shows up
+    // while the page is on show, without Refresh, and the selected row stays selected.
+    void presetProcessesFirstAndListedAgain() {
+        FakeProcessMemory memory;
+        memory.addProcess(700, "bash");
+        memory.addProcess(701, "make");
+        Gui g(memory,
+              [](AppState& s) { (void)SetFieldText(s.Settings.Presets[3].ProcessName, "make"); });
+        auto* list = g.get<QTableWidget>("ProcessList");
+        QCOMPARE(g.shownProcesses(), (QStringList{"make", "bash"}));
+        QVERIFY(list->item(0, ProcessPicker::COL_NAME)->font().bold());
+        QVERIFY(!list->item(1, ProcessPicker::COL_NAME)->font().bold());
+        list->setCurrentCell(1, ProcessPicker::COL_NAME);  // bash, picked by keyboard
+        memory.addProcess(702, "newgame");
+        QTRY_COMPARE_WITH_TIMEOUT(g.shownProcesses(), (QStringList{"make", "bash", "newgame"}),
+                                  20000);
+        QCOMPARE(list->item(list->currentRow(), ProcessPicker::COL_NAME)->text(),
+                 QStringLiteral("bash"));
+        QCOMPARE(g.hookedPid(), 0u);
+    }
+
     void processFilterNarrowsTheList() {
         FakeProcessMemory memory;
         memory.addProcess(700, "alpha");
@@ -876,6 +917,7 @@ class HookTabTest : public QObject {
         QCOMPARE(g.get<QComboBox>("RamStartType")->currentText(), QStringLiteral("Pointer Path"));
         QCOMPARE(g.get<QLineEdit>("RamPath")->text(),
                  QStringLiteral("[[[[ld-linux-x86-64.so.2+0x32A58]-0x4B8]+0x8]+0x28]+0x0"));
+        QCOMPARE(g.get<QLineEdit>("RamPath")->cursorPosition(), 0);  // its start shows
         QCOMPARE(g.get<QLineEdit>("RamSize")->text(), QStringLiteral("0003FFFF"));
         QCOMPARE(g.hookedPid(), 0u);
         QVERIFY2(g.dialogs.lastText().find(

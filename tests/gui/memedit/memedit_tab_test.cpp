@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QWheelEvent>
 #include <QtTest>
+#include <cstring>
 #include <filesystem>
 
 #include "core/base/fixed_text.h"
@@ -73,12 +74,11 @@ struct Page {
         QMenu* menu = bar->menu(index);
         QAction* item = MenuItem(menu, id);
         QVERIFY(item != nullptr);
-        QTest::mouseClick(bar->viewport(), Qt::LeftButton, {},
-                          QPoint(bar->sectionViewportPosition(index) + 10, bar->height() / 2));
+        ClickMenuBar(bar, index);
         QTRY_VERIFY(menu->isVisible());
         if (!menu->actions().contains(item)) {
             QAction* rates = menu->actions().at(0);
-            QCOMPARE(rates->text(), QStringLiteral("Refresh Rate"));
+            QCOMPARE(ShownText(rates->text()), QStringLiteral("Refresh Rate"));
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(rates).center());
             menu = rates->menu();
             QTRY_VERIFY(menu->isVisible());
@@ -173,15 +173,16 @@ class MemEditTabTest : public QObject {
         }
         QCOMPARE(titles, (QStringList{"Address", "0-3", "4-7", "8-B", "C-F", "ASCII"}));
         auto* bar = p.tab->findChild<HeaderMenuBar*>(QStringLiteral("MemEditMenuBar"));
-        QCOMPARE(bar->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("File"));
-        QCOMPARE(bar->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("View"));
-        QCOMPARE(MenuItem(bar->menu(0), 1537)->text(), QStringLiteral("Save Dump"));
-        QCOMPARE(MenuItem(bar->menu(1), 1538)->text(), QStringLiteral("Byteswapped"));
+        QCOMPARE(ShownText(bar->item(0)->text()), QStringLiteral("File"));
+        QCOMPARE(ShownText(bar->item(1)->text()), QStringLiteral("View"));
+        QCOMPARE(ShownText(MenuItem(bar->menu(0), 1537)->text()), QStringLiteral("Save Dump"));
+        QCOMPARE(ShownText(MenuItem(bar->menu(1), 1538)->text()), QStringLiteral("Byteswapped"));
         const char* rates[] = {"Off",      "10ms",      "100ms",     "500ms",
                                "1 Second", "10 Second", "30 Second", "1 Minute"};
         const std::uint32_t ms[] = {0, 10, 100, 500, 1000, 10000, 30000, 60000};
         for (int i = 0; i < 8; ++i) {
-            QCOMPARE(MenuItem(bar->menu(1), 1539 + i)->text(), QString::fromLatin1(rates[i]));
+            QCOMPARE(ShownText(MenuItem(bar->menu(1), 1539 + i)->text()),
+                     QString::fromLatin1(rates[i]));
             QCOMPARE(GetMenuItemData(bar->menu(1), 1539 + i), ms[i]);
         }
         QVERIFY(MenuItem(bar->menu(1), 1539)->isChecked());
@@ -249,13 +250,13 @@ class MemEditTabTest : public QObject {
         p.key(Qt::Key_F5);
         QCOMPARE(p.cell(1, 3).right(2), QStringLiteral("09"));  // the mirror at 0x1018
 
-        // Escape and Tab leave the RAM alone; Tab opens the next cell.
+        // Escape leaves the RAM alone; Tab writes and opens the next cell.
         p.editCell(0, 1);
         p.type(QStringLiteral("77777777"), Qt::Key_Escape);
         QCOMPARE(p.target.value("lives"), 9ull);
         p.editCell(0, 1);
         p.type(QStringLiteral("77777777"), Qt::Key_Tab);
-        QCOMPARE(p.target.value("lives"), 9ull);
+        QCOMPARE(p.target.value("lives"), 0x77ull);
         QVERIFY(p.editor()->isVisible());
         QCOMPARE(p.editor()->text(), p.cell(0, 2));
         QTest::keyClick(p.editor(), Qt::Key_Escape);
@@ -263,6 +264,76 @@ class MemEditTabTest : public QObject {
         p.editCell(0, MemoryEditorTab::COL_ASCII);
         QVERIFY(!p.editor()->isVisible());
         QVERIFY(p.dialogs.shown.empty());
+    }
+
+    // Digits are typed over: one typed byte changes that byte alone, and the other three keep
+    // what the game holds now, even where it changed them while the cell was edited.
+    void typedByteEditsOnlyThatByte() {
+        N64Page p;
+        p.tab->ShowRAM(0x1000);
+        p.editCell(0, 1);
+        QCOMPARE(p.editor()->cursorPosition(), 0);
+        QVERIFY(!p.editor()->hasSelectedText());
+        QTest::keyClicks(p.editor(), QStringLiteral("AB"));
+        QCOMPARE(p.editor()->text().size(), 8);
+        const std::uint8_t game[] = {0x11, 0x22, 0x33, 0x44};
+        std::memcpy(p.ram->data() + 0x1000, game, 4);
+        QTest::keyClick(p.editor(), Qt::Key_Return);
+        int typed = 0;
+        for (int i = 0; i < 4; ++i) {
+            const std::uint8_t now = (*p.ram)[0x1000 + i];
+            QVERIFY2(now == 0xAB || now == game[i], qPrintable(QString::number(i)));
+            typed += now == 0xAB ? 1 : 0;
+        }
+        QCOMPARE(typed, 1);
+        QVERIFY(p.cell(0, 1).startsWith(QStringLiteral("AB")));
+        QCOMPARE((*p.ram)[0x1004], std::uint8_t{0x00});  // the next group is untouched
+        QVERIFY(p.dialogs.shown.empty());
+    }
+
+    // A click elsewhere writes what was typed, as Enter does; only Escape drops it.
+    void clickElsewhereKeepsTheEdit() {
+        N64Page p;
+        p.tab->ShowRAM(0x2000);
+        QVERIFY(QTest::qWaitForWindowActive(p.tab.get()));
+        p.editCell(1, 2);
+        QTest::keyClick(p.editor(), Qt::Key_End);
+        QTest::keyClick(p.editor(), Qt::Key_Left);
+        QTest::keyClick(p.editor(), Qt::Key_Left);
+        QTest::keyClicks(p.editor(), QStringLiteral("5A"));
+        auto* address = p.tab->findChild<QLineEdit*>(QStringLiteral("MemAddress"));
+        QTest::mouseClick(address, Qt::LeftButton);
+        QTRY_VERIFY(!p.editor()->isVisible());
+        QVERIFY(p.cell(1, 2).endsWith(QStringLiteral("5A")));
+        int changed = 0;
+        for (int i = 0; i < 4; ++i) {
+            changed += (*p.ram)[0x2014 + i] == 0x5A ? 1 : 0;
+        }
+        QCOMPARE(changed, 1);
+        QVERIFY(p.dialogs.shown.empty());
+    }
+
+    // Ctrl+G takes the focus to the address box; Enter shows that row, with or without the
+    // console's prefix, and an address past the RAM is refused with a message.
+    void addressBoxJumps() {
+        N64Page p;
+        QVERIFY(QTest::qWaitForWindowActive(p.tab.get()));
+        auto* address = p.tab->findChild<QLineEdit*>(QStringLiteral("MemAddress"));
+        QVERIFY(address != nullptr && address->isVisible());
+        p.list()->setFocus();
+        QTest::keyClick(p.list(), Qt::Key_G, Qt::ControlModifier);
+        QTRY_VERIFY(address->hasFocus());
+        QTest::keyClicks(address, QStringLiteral("80123456"));
+        QTest::keyClick(address, Qt::Key_Return);
+        QCOMPARE(p.tab->CurrMemAddress, 0x123450u);
+        p.checkInStep();
+        TypeInto(address, QStringLiteral("4560"));
+        QTest::keyClick(address, Qt::Key_Return);
+        QCOMPARE(p.tab->CurrMemAddress, 0x4560u);
+        TypeInto(address, QStringLiteral("80900000"));
+        QTest::keyClick(address, Qt::Key_Return);
+        QCOMPARE(p.dialogs.shown.size(), std::size_t{1});
+        QCOMPARE(p.tab->CurrMemAddress, 0x4560u);
     }
 
     void byteswappedShowsConsoleOrder() {
@@ -507,11 +578,14 @@ class MemEditTabTest : public QObject {
         QVERIFY(p.tab->MemEditRefreshTimer.isActive());
         p.key(Qt::Key_PageDown);
         p.checkInStep();
-        // An edit goes nowhere and the cell shows the marker again.
+        // An edit goes nowhere: it says so, and the cell shows the marker again.
         p.editCell(0, 1);
         p.type(QStringLiteral("12345678"));
         QCOMPARE(p.cell(0, 1), QStringLiteral("????????"));
-        QVERIFY(p.dialogs.shown.empty());
+        QCOMPARE(p.dialogs.shown.size(), std::size_t{1});
+        QVERIFY2(p.dialogs.lastText().rfind("Nothing was written at ", 0) == 0,
+                 p.dialogs.lastText().c_str());
+        p.dialogs.shown.clear();
 
         FakeProcessMemory memory;
         Page never(memory);

@@ -164,7 +164,7 @@ struct Page {
         popup->popup(QPoint(0, 0));
         QAction* chosen = nullptr;
         for (QAction* action : popup->actions()) {
-            if (action->text() == item) {
+            if (ShownText(action->text()) == item) {
                 chosen = action;
             }
         }
@@ -183,7 +183,7 @@ struct Page {
         popup->popup(QPoint(0, 0));
         QStringList texts;
         for (QAction* action : popup->actions()) {
-            texts << action->text() + (action->isEnabled() ? "" : " (off)");
+            texts << ShownText(action->text()) + (action->isEnabled() ? "" : " (off)");
         }
         popup->close();
         return texts;
@@ -642,10 +642,14 @@ class ResultsTabTest : public QObject {
         p.show();
         QCOMPARE(p.itemTexts("Hexadecimal"), (QStringList{"All", "Search 2", "Search 1"}));
         QCOMPARE(p.itemTexts("Codes"), (QStringList{"All (off)", "Search 2", "Search 1"}));
+        // Saved as results text: the extension is added to a name without one.
         const std::string path = p.dir.filePath("out.txt").toStdString();
-        p.dialogs.files.push_back(path);
+        p.dialogs.files.push_back(p.dir.filePath("out").toStdString());
         p.exportItem("Hexadecimal", "Search 1");
         QCOMPARE(p.state->Settings.ResExportMenuId, 513u);
+        QCOMPARE(p.dialogs.formOffers.size(), std::size_t{1});
+        QCOMPARE(p.dialogs.formOffers[0].forms.size(), std::size_t{1});
+        QCOMPARE(p.dialogs.formOffers[0].forms[0].extension, std::string("txt"));
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
@@ -830,6 +834,24 @@ class ResultsTabTest : public QObject {
         const std::uint64_t before = target.value("lives");
         target.send("lose");
         QTRY_VERIFY(shows(before - 1));
+    }
+
+    // However many steps a chain has, "Now" stays in view, beside the address.
+    void nowStaysInViewOnALongChain() {
+        FakeProcessMemory memory;
+        Page p(memory);
+        p.chain(8);
+        for (unsigned s = 3; s <= 6; ++s) {
+            p.step(s, std::vector<std::uint8_t>(8, static_cast<std::uint8_t>(s)), 8);
+        }
+        p.show();
+        const int now = p.list()->columnCount() - 1;
+        QCOMPARE(p.list()->horizontalHeaderItem(now)->text(), QStringLiteral("Now"));
+        const QHeaderView* header = p.list()->horizontalHeader();
+        QCOMPARE(header->visualIndex(now), 1);
+        QVERIFY(header->sectionViewportPosition(now) + header->sectionSize(now) <=
+                p.list()->viewport()->width());
+        QCOMPARE(header->visualIndex(1), 2);  // the steps follow in their order
     }
 
     void freezesLivesOnThePracticeTarget() {

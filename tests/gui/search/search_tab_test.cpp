@@ -1151,6 +1151,32 @@ class SearchTabTest : public QObject {
         QVERIFY(g.dialogs.shown.empty());
     }
 
+    // Beside and in the value boxes: the Input Type the values are read in. A click into a box
+    // selects its text, so what is typed replaces the old value.
+    void valueBoxesShowTheirBaseAndTakeWhatIsTyped() {
+        Gui g;
+        QVERIFY(QTest::qWaitForWindowActive(g.window.get()));
+        QVERIFY(g.choose("SearchType", QStringLiteral("In-Range")));
+        auto* base = g.get<QLabel>("InputBase");
+        auto* value = g.get<QLineEdit>("Value1");
+        const std::pair<int, const char*> inputs[] = {{CodeSearchTab::IDM_DEC, "decimal"},
+                                                      {CodeSearchTab::IDM_FLOAT, "float"},
+                                                      {CodeSearchTab::IDM_HEX, "hex"}};
+        for (const auto& [id, shown] : inputs) {
+            g.menu(id);
+            QCOMPARE(base->text(), QString::fromLatin1(shown));
+            QVERIFY(base->isVisible());
+            QCOMPARE(value->placeholderText(), QString::fromLatin1(shown));
+        }
+        value->setText(QStringLiteral("03"));
+        QTest::mouseClick(value, Qt::LeftButton);
+        QTRY_COMPARE(value->selectedText(), QStringLiteral("03"));
+        QTest::keyClicks(value, QStringLiteral("5"));
+        QCOMPARE(value->text(), QStringLiteral("5"));
+        QVERIFY(g.choose("SearchType", QStringLiteral("Initial Dump")));
+        QVERIFY(!base->isVisible());
+    }
+
     void pageGrabIsNotBlank() {
         Gui g;
         QVERIFY(g.choose("SearchType", QStringLiteral("In-Range")));

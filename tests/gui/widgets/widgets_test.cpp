@@ -1,3 +1,4 @@
+#include <QActionGroup>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include "gui/widgets/combo_menu.h"
 #include "gui/widgets/list_view.h"
 #include "gui/widgets/qt_user_dialogs.h"
+#include "page_helpers.h"
 
 class WidgetsTest : public QObject {
     Q_OBJECT
@@ -21,6 +23,8 @@ class WidgetsTest : public QObject {
             {FileKind::Preset, "Preset files (*.preset);;All Files (*)"},
             {FileKind::CodeDatabase, "Code databases (*.db);;All Files (*)"},
             {FileKind::Dump, "Dumps (*.bin);;All Files (*)"},
+            {FileKind::CheatFile, "Cheat files (*.cht *.txt *.cheats);;All Files (*)"},
+            {FileKind::SearchFile, "Search files (search*.bin);;All Files (*)"},
             {FileKind::Any, "All Files (*)"},
         };
         for (const auto& [kind, filter] : kinds) {
@@ -65,28 +69,59 @@ class WidgetsTest : public QObject {
         QVERIFY(!MenuItem(&menu, 40011)->isChecked());
     }
 
-    void headerClickPopsUpItsMenu() {
+    // A page's menu bar is a real one: a click or Alt and the title's letter opens a menu,
+    // exclusive choices are radio items, items get mnemonics and show their shortcuts.
+    void pageMenuBar() {
         QWidget page;
         auto* bar = new HeaderMenuBar(&page);
-        QCOMPARE(AddHeaderItem(bar, 60, QStringLiteral("Options")), 0);
-        QCOMPARE(AddHeaderItem(bar, 60, QStringLiteral("View")), 1);
+        QCOMPARE(AddHeaderItem(bar, QStringLiteral("&Options")), 0);
+        QCOMPARE(AddHeaderItem(bar, QStringLiteral("&View")), 1);
+        QCOMPARE(bar->addButton(QStringLiteral("Key & Button (0xBB)")), 2);
+        QVERIFY(qobject_cast<QMenuBar*>(bar) != nullptr);
         MenuAddItem(bar->menu(1), 41000, QStringLiteral("Hex"));
+        MenuAddItem(bar->menu(1), 41001, QStringLiteral("Decimal"));
+        MenuAddItem(bar->menu(1), 41002, QStringLiteral("Hold"))->setCheckable(false);
+        AddMnemonics(bar->menu(1));
+        QCOMPARE(MenuItem(bar->menu(1), 41000)->text(), QStringLiteral("&Hex"));
+        QCOMPARE(MenuItem(bar->menu(1), 41001)->text(), QStringLiteral("&Decimal"));
+        QCOMPARE(MenuItem(bar->menu(1), 41002)->text(), QStringLiteral("H&old"));
+        SetMenuShortcut(&page, MenuItem(bar->menu(1), 41002), QKeySequence(Qt::CTRL | Qt::Key_H));
+        CheckMenuChoice(bar->menu(1), {41000, 41001}, 41001);
+        const QActionGroup* radio = MenuItem(bar->menu(1), 41000)->actionGroup();
+        QVERIFY(radio != nullptr && radio->isExclusive());
+        QCOMPARE(MenuItem(bar->menu(1), 41001)->actionGroup(), radio);
+        QCOMPARE(radio->checkedAction(), MenuItem(bar->menu(1), 41001));
         QCOMPARE(SetHeaderItemText(bar, 1, QStringLiteral("Show")), 1);
-        QCOMPARE(SetHeaderItemText(bar, 2, QStringLiteral("none")), 0);
-        QCOMPARE(bar->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Show"));
-        bar->setGeometry(0, 0, 200, 20);
+        QCOMPARE(SetHeaderItemText(bar, 3, QStringLiteral("none")), 0);
+        QCOMPARE(ShownText(bar->item(1)->text()), QStringLiteral("Show"));
+        QCOMPARE(ShownText(bar->item(2)->text()), QStringLiteral("Key & Button (0xBB)"));
+        bar->setGeometry(0, 0, 300, bar->sizeHint().height());
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowActive(&page));
 
         QSignalSpy chosen(bar, &HeaderMenuBar::commandChosen);
-        QTest::mouseClick(bar->viewport(), Qt::LeftButton, {},
-                          QPoint(bar->sectionViewportPosition(1) + 10, 10));
+        QSignalSpy clicked(bar, &HeaderMenuBar::buttonClicked);
+        ClickMenuBar(bar, 1);
         QTRY_VERIFY(bar->menu(1)->isVisible());
         QVERIFY(!bar->menu(0)->isVisible());
         MenuItem(bar->menu(1), 41000)->trigger();
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen[0][0].toInt(), 41000);
         bar->menu(1)->hide();
+        QTRY_VERIFY(!bar->menu(1)->isVisible());
+        ClickMenuBar(bar, 2);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked[0][0].toInt(), 2);
+
+        // Alt+O opens "Options" from the keyboard; Ctrl+H chooses "Hold" with no menu open.
+        page.setFocus();
+        QTest::keyClick(&page, Qt::Key_O, Qt::AltModifier);
+        QTRY_VERIFY(bar->menu(0)->isVisible());
+        QTest::keyClick(bar->menu(0), Qt::Key_Escape);
+        QTRY_VERIFY(!bar->menu(0)->isVisible());
+        QTest::keyClick(&page, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen[1][0].toInt(), 41002);
     }
 
     void listCellsAsNumbers() {

@@ -22,13 +22,14 @@ constexpr CheatFileFormEntry kForms[] = {
     {CheatFileForm::RetroArch,
      "RetroArch .cht",
      "retroarch",
+     "cht",
      {},
      &kRetroArchText,
      &kRetroArchRules},
-    {CheatFileForm::Mupen64Plus, "mupen64plus cheat file", "mupen64plus", kN64, &kMupen64PlusText,
-     &kMupen64PlusRules},
-    {CheatFileForm::Pcsxr, "PCSX-R cheat file", "pcsxr", kPsx, &kPcsxrText, &kPcsxrRules},
-    {CheatFileForm::Mgba, "mGBA .cheats", "mgba", kGba, &kMgbaText, &kMgbaRules},
+    {CheatFileForm::Mupen64Plus, "mupen64plus cheat file", "mupen64plus", "txt", kN64,
+     &kMupen64PlusText, &kMupen64PlusRules},
+    {CheatFileForm::Pcsxr, "PCSX-R cheat file", "pcsxr", "cht", kPsx, &kPcsxrText, &kPcsxrRules},
+    {CheatFileForm::Mgba, "mGBA .cheats", "mgba", "cheats", kGba, &kMgbaText, &kMgbaRules},
 };
 
 bool Lists(const CheatFileFormEntry& entry, std::uint32_t system) {
@@ -58,6 +59,11 @@ const CheatFileFormEntry* ConsoleForm(std::uint32_t system) {
 const char* CheatFileFormName(CheatFileForm form) {
     const CheatFileFormEntry* entry = FindCheatFileForm(form);
     return entry ? entry->name : "";
+}
+
+const char* CheatFileFormExtension(CheatFileForm form) {
+    const CheatFileFormEntry* entry = FindCheatFileForm(form);
+    return entry ? entry->extension : "";
 }
 
 std::optional<CheatFileForm> DetectCheatFileForm(std::string_view text) {

@@ -34,6 +34,7 @@ struct CheatFileFormEntry {
     CheatFileForm form;
     const char* name;       // for messages
     const char* shortName;  // trawler-cli's
+    const char* extension;  // of a file saved in the form
     // The systems whose codes it holds; none listed: every system's.
     std::span<const std::uint32_t> systems;
     const CheatFileText* text;
