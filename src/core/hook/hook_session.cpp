@@ -23,14 +23,22 @@ int HookSession::InitHook() {
         events_.hookRefused(pid);
         return 1;
     }
+    Located.reset();
     if (access == 0 && CurrPresetExt && CurrPresetExt->used() && StillExtended(CurrPreset)) {
-        if (const std::string why = CheckPresetFits(memory_, pid, *CurrPresetExt); !why.empty()) {
-            dialogs_.error(why);
-            ResetHook();
-            return 2;
+        if (!CheckPresetFits(memory_, pid, *CurrPresetExt).empty()) {
+            const BuildFit* fit = BuiltinFitOf(*CurrPresetExt);
+            const LocateOutcome found =
+                fit ? LocateRam(memory_, pid, fit->Locator, CurrPreset.GameSystem)
+                    : LocateOutcome{};
+            if (!found.PointerAt) {
+                dialogs_.error(CheckPresetFits(memory_, pid, *CurrPresetExt, found.Problem));
+                ResetHook();
+                return 2;
+            }
+            Located = LocatedRam{pid, *CurrPresetExt, *found.PointerAt};
         }
     }
-    if (access == 0) {
+    if (access == 0 && !Located) {
         if (const std::string why = CheckRamReachable(memory_, pid, CurrPreset, CurrPresetExt);
             !why.empty()) {
             dialogs_.error("The preset " + std::string(FieldText(CurrPreset.Name)) +
@@ -60,6 +68,7 @@ int HookSession::VerifyHook() {
 
 int HookSession::ResetHook() {
     HookedProcess = {};
+    Located.reset();
     events_.hookChanged(APP_TITLE, std::string());
     return 0;
 }

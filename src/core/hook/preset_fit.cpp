@@ -100,11 +100,20 @@ std::optional<std::string> ModuleBuildId(ProcessMemory& memory, int pid,
     return std::nullopt;
 }
 
-std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext) {
+const BuildFit* BuiltinFitOf(const PresetExt& ext) {
     for (const BuildFit& fit : BuiltinBuildFits()) {
-        if (!(fit.Location == ext)) {
-            continue;
+        if (fit.Location == ext) {
+            return &fit;
         }
+    }
+    return nullptr;
+}
+
+std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext,
+                            const std::string& tried) {
+    const std::string also = tried.empty() ? std::string() : " " + tried;
+    if (const BuildFit* found = BuiltinFitOf(ext)) {
+        const BuildFit& fit = *found;
         const auto regions = memory.regions(pid);
         if (!regions) {
             return {};  // a process that is gone fails its accesses anyway
@@ -116,8 +125,8 @@ std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext
             if (!ModuleBase(*regions, need.Module, exe)) {
                 // Just started: the loader has not mapped it yet.
                 return "The " + std::string(fit.ProcessName) + " process has not loaded " + module +
-                       " yet, which this preset needs to find the RAM. Hook it again "
-                       "once the game runs. (InitHook)";
+                       " yet, which this preset needs to find the RAM." + also +
+                       " Hook it again once the game runs. (InitHook)";
             }
             const std::optional<std::string> id =
                 ModuleBuildId(memory, pid, *regions, need.Module, exe);
@@ -126,8 +135,8 @@ std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext
                        fit.ProcessName + " is another build (" + module +
                        (id ? " has build id " + *id + ", not " + need.BuildId
                            : std::string(" has no build id")) +
-                       "), so its RAM is not where the preset looks. Find it with \"Find "
-                       "pointer paths\" instead. (InitHook)";
+                       "), so its RAM is not where the preset looks." + also +
+                       " Find it with \"Find pointer paths\" instead. (InitHook)";
             }
         }
         return {};

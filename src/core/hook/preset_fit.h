@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/platform/process_memory.h"
+#include "core/settings/defaults.h"
 #include "core/settings/preset_ext.h"
 
 // Whether a built-in location that holds only for certain builds fits the process.
@@ -16,6 +17,11 @@ std::optional<std::string> ModuleBuildId(ProcessMemory& memory, int pid,
                                          const std::vector<MemoryRegion>& regions,
                                          std::string_view module, std::string_view exePath);
 
+// The built-in location ext is, or nullptr.
+const BuildFit* BuiltinFitOf(const PresetExt& ext);
+
 // Empty when ext is no build-bound built-in location or every module it depends on is the build
-// it was made for; else a message saying which build the preset fits and what differs.
-std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext);
+// it was made for; else a message saying which build the preset fits and what differs, with
+// tried (what else was done to find the RAM, a sentence) before its advice.
+std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext,
+                            const std::string& tried = {});

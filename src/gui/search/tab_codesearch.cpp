@@ -450,7 +450,8 @@ void CodeSearchTab::onSearch() {
         dialogs_.error(refused);
         return;
     }
-    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset,
+                     state_.Hook->Located);
     runner_->chain().SelectCompareTo(compareTo_->currentIndex());
     const Preset& preset = state_.Settings.CurrPreset;
     // Not asked for a step the chain refuses before it takes a dump.
@@ -505,7 +506,8 @@ void CodeSearchTab::onDumpOnly() {
     if (stepRunning() || !runner_) {
         return;
     }
-    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset,
+                     state_.Hook->Located);
     runner_->dialogs().files.push_back(dialogs_.saveFile(FileKind::Dump));
     StartWorker([this] { runner_->chain().CmdDumpOnly(); });
 }
@@ -514,7 +516,8 @@ void CodeSearchTab::onLoadSearch() {
     if (stepRunning() || !runner_) {
         return;
     }
-    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset,
+                     state_.Hook->Located);
     runner_->dialogs().files.push_back(dialogs_.openFile());
     runner_->chain().CmdLoadSearch(static_cast<std::uint32_t>(ComboSelData(sizes_, 1)));
     // Loaded or not, the page shows the chain the folder now holds: a load that failed part way
@@ -527,7 +530,8 @@ void CodeSearchTab::onUndoSearch() {
     if (stepRunning() || !runner_) {
         return;
     }
-    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset,
+                     state_.Hook->Located);
     runner_->chain().CmdUndoSearch();
     FinishStep(generation_);
 }
@@ -594,7 +598,8 @@ void CodeSearchTab::ReloadChain(bool tell) {
     if (!runner_) {
         return;
     }
-    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset,
+                     state_.Hook->Located);
     SearchChain& chain = runner_->chain();
     chain.RestoreChain();
     chainProblem_ = chain.ChainProblem();
