@@ -204,6 +204,7 @@ TEST_F(Mgba, OtherEmulatorsPresetsFindWramAndIram) {
             for (const int slot : {c.wramSlot, c.wramSlot + 1}) {
                 SelectPreset(*settings, slot, &exts);
                 ASSERT_TRUE(hookWhenReady()) << " exe " << memory.exePath(emulator.pid());
+                EXPECT_FALSE(session.Located) << "the build the preset fits keeps its location";
                 const bool iram = slot != c.wramSlot;
                 const std::uint32_t want = iram ? kIramMarker : kMarker;
                 std::uint32_t marker = 0;
