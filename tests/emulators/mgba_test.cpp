@@ -18,6 +18,7 @@
 #include "core/settings/defaults.h"
 #include "core/settings/preset_store.h"
 #include "emulators/emulator_session.h"
+#include "emulators/other_build.h"
 #include "support/hook_fixture.h"
 #include "support/temp_dir.h"
 
@@ -203,6 +204,7 @@ TEST_F(Mgba, OtherEmulatorsPresetsFindWramAndIram) {
             for (const int slot : {c.wramSlot, c.wramSlot + 1}) {
                 SelectPreset(*settings, slot, &exts);
                 ASSERT_TRUE(hookWhenReady()) << " exe " << memory.exePath(emulator.pid());
+                EXPECT_FALSE(session.Located) << "the build the preset fits keeps its location";
                 const bool iram = slot != c.wramSlot;
                 const std::uint32_t want = iram ? kIramMarker : kMarker;
                 std::uint32_t marker = 0;
@@ -215,6 +217,89 @@ TEST_F(Mgba, OtherEmulatorsPresetsFindWramAndIram) {
             }
             emulator.stop();
         }
+    }
+}
+
+// Each mGBA build of the built-in presets, run as another build (a copy whose build id differs):
+// the preset's locator finds the RAM by mGBA's core, and the kit ROM's markers are read there.
+struct OtherBuildCase {
+    const char* name;
+    const char* program;
+    const char* changed;            // the file copied as another build: the program or the core
+    std::vector<std::string> args;  // before the ROM; "{config}": RetroArch's, "{core}": the copy
+    const char* library;            // mapped before the game can be loaded
+    int wramSlot;
+};
+
+const OtherBuildCase kOtherBuildCases[] = {
+    {"mGBA's SDL program", kMgba, kMgba, {}, "libmgba.so.0.10.1", kWramSlot},
+    {"mGBA's Qt program",
+     "/usr/games/mgba-qt",
+     "/usr/games/mgba-qt",
+     {},
+     "libmgba.so.0.10.1",
+     BUILTIN_PRESET_COUNT + 6},
+    {"RetroArch with the mGBA core",
+     "/usr/bin/retroarch",
+     "/usr/lib/x86_64-linux-gnu/libretro/mgba_libretro.so",
+     {"--appendconfig", "{config}", "-L", "{core}"},
+     "mgba_libretro.so",
+     BUILTIN_PRESET_COUNT + 2},
+};
+
+TEST_F(Mgba, AnotherBuildIsFoundByItsCore) {
+    const std::string config = (dir.path() / "extra.cfg").string();
+    std::FILE* f = std::fopen(config.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("pause_nonactive = \"false\"\naudio_driver = \"null\"\n", f);
+    std::fclose(f);
+    for (const OtherBuildCase& c : kOtherBuildCases) {
+        SCOPED_TRACE(c.name);
+        if (!std::filesystem::exists(c.program) || !std::filesystem::exists(c.changed)) {
+            std::printf("skipped %s: not installed\n", c.name);
+            continue;
+        }
+        const std::filesystem::path copy =
+            dir.path() / "other" / std::filesystem::path(c.changed).filename();
+        ASSERT_EQ(CopyAsAnotherBuild(c.changed, copy), "");
+        const std::string program = c.changed == c.program ? copy.string() : c.program;
+        std::vector<std::string> args;
+        for (const std::string& a : c.args) {
+            args.push_back(a == "{config}" ? config : a == "{core}" ? copy.string() : a);
+        }
+        args.emplace_back(TRAWLER_GBA_ROM);
+        ASSERT_TRUE(startWithRetries([&]() -> std::string {
+            const std::string why = emulator.start(program, args, dir.path());
+            if (!why.empty()) {
+                return why;
+            }
+            WaitUntil([&] {
+                return ModuleBase(memory, emulator.pid(), c.library).has_value() ||
+                       !emulator.ended().empty();
+            });
+            return emulator.ended();
+        }));
+        for (const int slot : {c.wramSlot, c.wramSlot + 1}) {
+            SelectPreset(*settings, slot, &exts);
+            ASSERT_TRUE(hookWhenReady());
+            ASSERT_TRUE(session.Located) << "the build was taken as the one the preset fits";
+            const bool iram = slot != c.wramSlot;
+            const std::uint32_t want = iram ? kIramMarker : kMarker;
+            std::uint32_t marker = 0;
+            WaitUntil([&] {
+                ram.ReadRAM(iram ? 0 : 4, &marker, 4, BYTEORDER_LITTLE);
+                return marker == want;
+            });
+            EXPECT_EQ(marker, want) << slot;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(session.InitHook(), 0) << dialogs.lastText();
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+            std::printf("%s: hooked by the locator in %lld ms\n", c.name,
+                        static_cast<long long>(ms));
+        }
+        emulator.stop();
     }
 }
 

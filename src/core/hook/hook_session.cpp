@@ -26,11 +26,26 @@ int HookSession::InitHook() {
         events_.hookRefused(pid);
         return 1;
     }
+    Located.reset();
     std::string why;
     if (access == 0 && CurrPresetExt && CurrPresetExt->used() && StillExtended(CurrPreset)) {
         why = CheckPresetFits(memory_, pid, *CurrPresetExt, CurrPreset.GameSystem);
+        // Not where this build keeps it: the emulator's locator looks for the RAM by what it is.
+        if (!why.empty() && !ended()) {
+            const BuildFit* fit = BuiltinFitOf(*CurrPresetExt);
+            const LocateOutcome found =
+                fit ? LocateRam(memory_, pid, fit->Locator, CurrPreset.GameSystem)
+                    : LocateOutcome{};
+            if (found.PointerAt) {
+                Located = LocatedRam{pid, *CurrPresetExt, *found.PointerAt};
+                why.clear();
+            } else {
+                why = CheckPresetFits(memory_, pid, *CurrPresetExt, CurrPreset.GameSystem,
+                                      found.Problem);
+            }
+        }
     }
-    if (access == 0 && why.empty()) {
+    if (access == 0 && why.empty() && !Located) {
         if (why = CheckRamReachable(memory_, pid, CurrPreset, CurrPresetExt); !why.empty()) {
             why = "The preset " + std::string(FieldText(CurrPreset.Name)) + " cannot hook: " + why +
                   ". (InitHook)";
@@ -66,6 +81,7 @@ int HookSession::VerifyHook() {
 
 int HookSession::ResetHook() {
     HookedProcess = {};
+    Located.reset();
     events_.hookChanged(APP_TITLE, std::string());
     return 0;
 }

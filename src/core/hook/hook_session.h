@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/hook/hook_events.h"
+#include "core/hook/ram_locate.h"
 #include "core/platform/process_memory.h"
 #include "core/platform/user_dialogs.h"
 #include "core/settings/config.h"
@@ -30,7 +32,8 @@ class HookSession {
 
     // Opens the process whose id stands in HookedProcess.dwProcessId: 0 when hooked (or when it
     // does not exist, which VerifyHook then rejects), 1 without the privilege, 2 when the working
-    // preset is a built-in location made for another build of the emulator (after a message).
+    // preset is a built-in location made for another build of the emulator and its locator did
+    // not find the RAM either (after a message).
     int InitHook();
     // 1 when the hooked process lives and runs the preset's executable.
     int VerifyHook();
@@ -47,6 +50,12 @@ class HookSession {
     Preset& CurrPreset;
     // The working preset's RAM location beyond its record, when the owner keeps one.
     const PresetExt* CurrPresetExt = nullptr;
+    // Where the locator found the RAM at hook, for a built-in location whose build did not fit.
+    std::optional<LocatedRam> Located;
+    // Located, while it applies to the hooked process and ext; else nullptr.
+    const LocatedRam* LocatedFor(const PresetExt& ext) const {
+        return Located && Located->Pid == pid() && Located->For == ext ? &*Located : nullptr;
+    }
 
   private:
     ProcessMemory& memory_;

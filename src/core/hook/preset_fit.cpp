@@ -166,12 +166,20 @@ std::vector<std::string> LoadedCores(const std::vector<MemoryRegion>& regions) {
 
 }  // namespace
 
-std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext,
-                            std::uint32_t gameSystem) {
+const BuildFit* BuiltinFitOf(const PresetExt& ext) {
     for (const BuildFit& fit : BuiltinBuildFits()) {
-        if (!(fit.Location == ext)) {
-            continue;
+        if (fit.Location == ext) {
+            return &fit;
         }
+    }
+    return nullptr;
+}
+
+std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext,
+                            std::uint32_t gameSystem, const std::string& tried) {
+    const std::string also = tried.empty() ? std::string() : " " + tried;
+    if (const BuildFit* found = BuiltinFitOf(ext)) {
+        const BuildFit& fit = *found;
         const auto regions = memory.regions(pid);
         const std::string exe = memory.exePath(pid);
         if (!regions || exe.empty() || !memory.isRunning(pid)) {
@@ -182,7 +190,7 @@ std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext
         if (!running.empty() && StringCompareCI(running, fit.ProcessName) != 0) {
             return std::string("This preset is for ") + fit.ProcessName + " (" + fit.Fits +
                    "); process " + pidText + " runs " + running +
-                   ", another program, so its RAM is not where the preset looks. " +
+                   ", another program, so its RAM is not where the preset looks." + also + " " +
                    Suggest(FittingPreset(*regions, exe, running, gameSystem)) + " (InitHook)";
         }
         for (const BuildRequirement& need : fit.Requires) {
@@ -204,12 +212,12 @@ std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext
                            (other.empty() ? "or find the RAM with \"Find pointer paths\"."
                                           : "or hook with the built-in preset \"" + other +
                                                 "\", made for the core it runs.") +
-                           " (InitHook)";
+                           also + " (InitHook)";
                 }
                 // Just started: the loader has not mapped it yet.
                 return "The " + std::string(fit.ProcessName) + " process has not loaded " + module +
-                       " yet, which this preset needs to find the RAM. Hook it again "
-                       "once the game runs. (InitHook)";
+                       " yet, which this preset needs to find the RAM." + also +
+                       " Hook it again once the game runs. (InitHook)";
             }
             const std::optional<std::string> id =
                 ModuleBuildId(memory, pid, *regions, need.Module, exe);
@@ -218,8 +226,8 @@ std::string CheckPresetFits(ProcessMemory& memory, int pid, const PresetExt& ext
                        fit.ProcessName + " is another build (" + module +
                        (id ? " has build id " + *id + ", not " + need.BuildId
                            : std::string(" has no build id")) +
-                       "), so its RAM is not where the preset looks. Find it with \"Find "
-                       "pointer paths\" instead. (InitHook)";
+                       "), so its RAM is not where the preset looks." + also +
+                       " Find it with \"Find pointer paths\" instead. (InitHook)";
             }
         }
         return {};

@@ -59,6 +59,9 @@ bool RamAccess::RamBase(std::uint64_t& base) {
 bool RamAccess::ModuleRamBase(const PresetExt& ext, std::uint64_t& base) {
     ProcessMemory& memory = session_.memory();
     const int pid = session_.pid();
+    if (const LocatedRam* located = session_.LocatedFor(ext)) {
+        return memory.read(pid, located->PointerAt, &base, 8).ok(8) && base != 0;
+    }
     if (!(checked_ && module_ && module_->pid == pid && module_->module == ext.Module)) {
         const std::optional<std::uint64_t> moduleBase = ModuleBase(memory, pid, ext.Module);
         if (!moduleBase) {

@@ -158,7 +158,8 @@ const std::vector<BuildFit>& BuiltinBuildFits() {
                              {kMgbaCoreInMain, kMgbaCoreBoard, ram, 0}},
                             "mGBA 0.10.1 (mgba-sdl) as packaged by Debian 12",
                             "mgba",
-                            mgba};
+                            mgba,
+                            RamLocator::MgbaGba};
         };
         const std::vector<BuildRequirement> libretro = {
             {kMgbaLibretro, "59ab3777b7c169e2adb02ecb526b6831982c3b79"},  // libretro-mgba
@@ -168,7 +169,8 @@ const std::vector<BuildFit>& BuiltinBuildFits() {
                 {RAMSTART_POINTER_PATH, kMgbaLibretro, kMgbaLibretroCore, {kMgbaCoreBoard, ram, 0}},
                 "the mGBA 0.10.1 libretro core as packaged by Debian 12 (libretro-mgba)",
                 "retroarch",
-                libretro};
+                libretro,
+                RamLocator::MgbaGba};
         };
         const std::vector<BuildRequirement> mednafen = {
             {"", "43b0b5f09257c8df5ea12a58294daa30b6c04419"},  // /usr/games/mednafen
@@ -191,7 +193,8 @@ const std::vector<BuildFit>& BuiltinBuildFits() {
                              {kMgbaQtHolder, kMgbaQtCore, kMgbaCoreBoard, ram, 0}},
                             "mGBA 0.10.1 (mgba-qt) as packaged by Debian 12",
                             "mgba-qt",
-                            mgbaQt};
+                            mgbaQt,
+                            RamLocator::MgbaGba};
         };
         const BuildFit mupen{
             {RAMSTART_POINTER_PATH, kMupenCore, kMupenMemBase, {0}},

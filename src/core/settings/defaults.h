@@ -26,6 +26,13 @@ struct BuildRequirement {
     const char* BuildId;
 };
 
+// How the RAM of a built-in preset is found on a build other than the one its location fits: by
+// what the emulator's memory holds rather than where one build put it.
+enum class RamLocator {
+    None,
+    MgbaGba,  // mGBA's GBA core (SDL, Qt and libretro builds alike)
+};
+
 // A built-in location that holds only for certain builds of an emulator. A preset whose
 // location equals Location is checked against the process at hook.
 struct BuildFit {
@@ -33,6 +40,7 @@ struct BuildFit {
     const char* Fits;  // "mGBA 0.10.1 as packaged by Debian 12"
     const char* ProcessName;
     std::vector<BuildRequirement> Requires;
+    RamLocator Locator = RamLocator::None;
 };
 const std::vector<BuildFit>& BuiltinBuildFits();
 

@@ -24,11 +24,12 @@ class StepRunner {
     }
 
     // Only while no command runs.
-    void Prepare(const ConfigData& settings, const HookedProcessInfo& hooked,
-                 const PresetExt& ext) {
+    void Prepare(const ConfigData& settings, const HookedProcessInfo& hooked, const PresetExt& ext,
+                 const std::optional<LocatedRam>& located) {
         *settings_ = settings;
         ext_ = ext;
         session_.HookedProcess = hooked;
+        session_.Located = located;
         dialogs_.shown.clear();
         dialogs_.files.clear();
     }

@@ -484,7 +484,8 @@ void CodeSearchTab::onSearch() {
         dialogs_.error(refused);
         return;
     }
-    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset,
+                     state_.Hook->Located);
     // An Initial Dump starts anew whatever is chosen; a cancelled one leaves the choice as it was.
     if (choices.Type != SEARCH_INITIAL_DUMP) {
         runner_->chain().SelectCompareTo(compareTo_->currentIndex());
@@ -542,7 +543,8 @@ void CodeSearchTab::onDumpOnly() {
     if (stepRunning() || !runner_) {
         return;
     }
-    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset,
+                     state_.Hook->Located);
     runner_->dialogs().files.push_back(dialogs_.saveFile(FileKind::Dump));
     StartWorker([this] { runner_->chain().CmdDumpOnly(); });
 }
@@ -551,7 +553,8 @@ void CodeSearchTab::onLoadSearch() {
     if (stepRunning() || !runner_) {
         return;
     }
-    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset,
+                     state_.Hook->Located);
     runner_->dialogs().files.push_back(dialogs_.openFile(FileKind::SearchFile));
     runner_->chain().CmdLoadSearch(static_cast<std::uint32_t>(ComboSelData(sizes_, 1)));
     // Loaded or not, the page shows the chain the folder now holds: a load that failed part way
@@ -564,7 +567,8 @@ void CodeSearchTab::onUndoSearch() {
     if (stepRunning() || !runner_) {
         return;
     }
-    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset,
+                     state_.Hook->Located);
     runner_->chain().CmdUndoSearch();
     FinishStep(generation_);
 }
@@ -632,7 +636,8 @@ void CodeSearchTab::ReloadChain(bool tell) {
     if (!runner_) {
         return;
     }
-    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset);
+    runner_->Prepare(state_.Settings, state_.Hook->HookedProcess, state_.SettingsExt.CurrPreset,
+                     state_.Hook->Located);
     SearchChain& chain = runner_->chain();
     chain.RestoreChain();
     chainProblem_ = chain.ChainProblem();

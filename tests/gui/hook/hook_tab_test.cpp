@@ -920,10 +920,14 @@ class HookTabTest : public QObject {
         QCOMPARE(g.get<QLineEdit>("RamPath")->cursorPosition(), 0);  // its start shows
         QCOMPARE(g.get<QLineEdit>("RamSize")->text(), QStringLiteral("0003FFFF"));
         QCOMPARE(g.hookedPid(), 0u);
-        QVERIFY2(g.dialogs.lastText().find(
-                     "yet, which this preset needs to find the RAM. Hook it again once the game "
-                     "runs.") != std::string::npos,
-                 g.dialogs.lastText().c_str());
+        // Nor does mGBA's core lie in its memory, where the preset's locator looks next.
+        const std::string said = g.dialogs.lastText();
+        QVERIFY2(said.find("yet, which this preset needs to find the RAM. mGBA's GBA core was "
+                           "looked for") != std::string::npos,
+                 said.c_str());
+        QVERIFY2(said.find("none is in the process's memory. Hook it again once the game runs.") !=
+                     std::string::npos,
+                 said.c_str());
     }
 
     void moduleBasedStartTypesGoThroughTheControls() {
