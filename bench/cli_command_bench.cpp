@@ -347,7 +347,11 @@ void NewAfterChain(benchmark::State& state, Rig& rig) {
         }
         const std::vector<std::string> fresh{"Known Value", std::to_string(kKnown), "--size", "4",
                                              "--new"};
+        // Each from a clean page cache: the old chain's blocks are on the disk, so removing them
+        // costs what it does a user who starts over later, and neither pays the other's writeback.
+        ::sync();
         const Run big = rig.Search(fresh);
+        ::sync();
         const Run small = big.ok ? rig.Search(fresh) : Run{};
         if (!small.ok) {
             Fail(state, rig.lastError());
@@ -376,9 +380,10 @@ class DiscardMount {
             problem_ = "not root: the ext4 mount with discard needs root";
             return;
         }
-        char pattern[] = "/var/tmp/trawler-discard-XXXXXX";
+        // In memory, so removing the image afterwards costs no discards of the disk below.
+        char pattern[] = "/dev/shm/trawler-discard-XXXXXX";
         if (!::mkdtemp(pattern)) {
-            problem_ = "cannot make a folder in /var/tmp";
+            problem_ = "cannot make a folder in /dev/shm";
             return;
         }
         base_ = pattern;
@@ -475,9 +480,9 @@ void BM_ResultsPage(benchmark::State& state) {
 void Figure(benchmark::internal::Benchmark* b) {
     b->Arg(512)->Arg(1024)->Unit(benchmark::kSecond)->Iterations(3);
 }
-// One pair: scanmem's snapshot and "!=" take minutes at these sizes.
+// One pair: scanmem's snapshot and "!=" take minutes at these sizes; 64 MiB for a quick look.
 void OnePair(benchmark::internal::Benchmark* b) {
-    b->Arg(512)->Arg(1024)->Unit(benchmark::kSecond)->Iterations(1);
+    b->Arg(64)->Arg(512)->Arg(1024)->Unit(benchmark::kSecond)->Iterations(1);
 }
 BENCHMARK(BM_FirstKnownValue)->Apply(Figure);
 BENCHMARK(BM_FewCandidates)->Apply(Figure);

@@ -257,8 +257,13 @@ void BM_SnapshotChanged(benchmark::State& state) {
     state.counters["scanmem_ms"] = Median(scanmems);
     state.counters["ratio"] = Median(committed) / Median(scanmems);
 }
-// One pair: scanmem's snapshot and "!=" take minutes at these sizes.
-BENCHMARK(BM_SnapshotChanged)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
+// One pair: scanmem's snapshot and "!=" take minutes at these sizes; 64 MiB for a quick look.
+BENCHMARK(BM_SnapshotChanged)
+    ->Arg(64)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_FewCandidates(benchmark::State& state) {
     const std::size_t size = Bytes(state);
