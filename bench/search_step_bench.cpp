@@ -1,19 +1,20 @@
-// Search steps against the practice target (its RAM filled with random bytes), each beside its
-// reference measured in the same run, with the ratio the goal is set on as a counter:
-//   CompareStep      a dense "Equal To" step in a chain that lives on (the window's case) beside
-//                    the raw read of the RAM followed by the same pass in memory; peak memory
+// Search steps against the practice target (its RAM random, marked as bench/marked_ram.h says),
+// each beside its reference measured in the same iteration. The window runs a step in its own
+// process, keeping buffers between steps; each step reports step_ms (until its count is known,
+// what the window shows first) and committed_ms (until its files are written and the chain
+// committed, which the next step waits for), and the goals are set on committed_ms:
+//   CompareStep      a dense "Equal To" step in a chain that lives on beside the raw read of the
+//                    RAM followed by the same pass in memory (x_read_pass); peak memory
 //   FirstKnownScan   a new chain's 1-byte "Known Value" beside scanmem's first scan
 //   SnapshotChanged  "Initial Dump" then "Not Equal To" beside scanmem's snapshot then "!="
-//   FewCandidates    a step with about 10,000 candidates left beside scanmem's second scan
+//   FewCandidates    "Equal To" from about 10,000 candidates beside scanmem's "=" from as many
 //   ResultsFirstPage the first and a middle Results page of 10^9 results, beside a plain read
 //                    of their search file
-// Arguments: the RAM size in MiB. scanmem runs as a child process (wall clock, attach included).
-// A step's time is until its count is known (what the window shows then); committed_ms adds the
-// writing of its files and the chain's commit, which the next step waits for.
+// Arguments: the RAM size in MiB. scanmem runs in one interactive session limited to the
+// target's RAM (bench/scanmem_session.h): a step there is timed from its command to its prompt.
+// ratio is Trawler's committed time over scanmem's (below 1: Trawler is faster).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sys/uio.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,11 +29,12 @@
 #include "core/search/pass.h"
 #include "core/search/results_list.h"
 #include "core/search/search_file.h"
+#include "marked_ram.h"
 #include "practice_target.h"
+#include "scanmem_session.h"
 
 namespace {
 
-constexpr std::uint64_t kRam = 0x10000000;
 using Clock = std::chrono::steady_clock;
 
 std::size_t Bytes(const benchmark::State& state) {
@@ -63,54 +65,6 @@ long StatusKb(const char* key) {
 // Starts the peak resident size over from what is resident now.
 void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// Random bytes in the target's RAM, as a running game's RAM looks to a search.
-void FillRandom(pid_t pid, std::size_t size) {
-    std::vector<std::uint64_t> piece((16 << 20) / 8);
-    std::uint64_t x = 0x9E3779B97F4A7C15u;
-    for (std::size_t done = 0; done < size; done += piece.size() * 8) {
-        for (auto& w : piece) {
-            x ^= x << 13;
-            x ^= x >> 7;
-            x ^= x << 17;
-            w = x;
-        }
-        const std::size_t length = std::min(size - done, piece.size() * 8);
-        iovec local{piece.data(), length};
-        iovec remote{reinterpret_cast<void*>(kRam + done), length};
-        ::process_vm_writev(pid, &local, 1, &remote, 1, 0);
-    }
-}
-
-// Milliseconds scanmem takes for the commands, from its start to its end.
-double Scanmem(pid_t target, const std::string& commands) {
-    const std::string pid = std::to_string(target);
-    const std::string all = "option region_scan_level 3;" + commands + ";exit";
-    std::vector<char*> argv{const_cast<char*>("/usr/bin/scanmem"), const_cast<char*>("-p"),
-                            const_cast<char*>(pid.c_str()),        const_cast<char*>("-c"),
-                            const_cast<char*>(all.c_str()),        nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t child = 0;
-    int status = -1;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        ::waitpid(child, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return status == 0 ? Ms(Clock::now() - start) : -1;
-}
-
-double ScanmemMedian(pid_t target, const std::string& commands, int runs = 3) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        times.push_back(Scanmem(target, commands));
-    }
-    return Median(times);
 }
 
 // The raw read of the RAM and the pass over it, both in memory, buffers reused: a step's floor.
@@ -144,6 +98,7 @@ double ReadAndPassMs(pid_t pid, std::size_t size) {
 // The practice target hooked with a RAM window of its whole RAM and a chain in a fresh folder.
 struct Rig {
     Target target;
+    Marks marks;
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "trawler-bench-step";
     std::unique_ptr<ConfigData> settings = std::make_unique<ConfigData>();
     LinuxProcessMemory memory;
@@ -154,7 +109,7 @@ struct Rig {
     SearchChain chain{session, ram, *settings};
 
     explicit Rig(std::size_t size) : target(size) {
-        FillRandom(target.pid, size);
+        marks = FillMarked(target.pid, size);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         (void)SetFieldText(settings->DumpFolder, folder.string() + "/");
@@ -197,6 +152,15 @@ struct Rig {
     }
 };
 
+// Ready when scanmem runs and scans only the target's RAM; else the benchmark is skipped.
+bool ScanmemReady(benchmark::State& state, ScanmemSession& scanmem, const char* type) {
+    if (scanmem.ok() && scanmem.OnlyRegion(kRam, type)) {
+        return true;
+    }
+    state.SkipWithError(("scanmem: " + scanmem.output()).c_str());
+    return false;
+}
+
 void BM_CompareStep(benchmark::State& state) {
     const std::size_t size = Bytes(state);
     Rig rig(size);
@@ -222,7 +186,7 @@ void BM_CompareStep(benchmark::State& state) {
     state.counters["step_ms"] = Median(steps);
     state.counters["committed_ms"] = Median(committed);
     state.counters["read_pass_ms"] = floor;
-    state.counters["x_read_pass"] = Median(steps) / floor;  // goal <= 2
+    state.counters["x_read_pass"] = Median(committed) / floor;  // goal <= 2
     state.counters["peak_x_ram"] =
         static_cast<double>(StatusKb("VmHWM:") - before) * 1024 / static_cast<double>(size);
 }
@@ -231,8 +195,11 @@ BENCHMARK(BM_CompareStep)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->I
 void BM_FirstKnownScan(benchmark::State& state) {
     const std::size_t size = Bytes(state);
     Rig rig(size);
-    const double scanmem = ScanmemMedian(rig.target.pid, "option scan_data_type int8;3");
-    std::vector<double> steps, committed;
+    ScanmemSession scanmem(rig.target.pid);
+    if (!ScanmemReady(state, scanmem, "int8")) {
+        return;
+    }
+    std::vector<double> steps, committed, scanmems;
     for (auto _ : state) {
         rig.chain.SelectCompareTo(0);
         if (!rig.search(SEARCH_KNOWN, 1, 3)) {
@@ -241,22 +208,28 @@ void BM_FirstKnownScan(benchmark::State& state) {
         }
         steps.push_back(rig.resultMs);
         committed.push_back(rig.stepMs);
+        if (!ScanmemReady(state, scanmem, "int8")) {
+            break;
+        }
+        scanmems.push_back(scanmem.Do("3") * 1000);
     }
     state.counters["step_ms"] = Median(steps);
     state.counters["committed_ms"] = Median(committed);
     // The first step of a window just started: its buffers are fresh memory.
-    state.counters["fresh_window_ms"] = steps.empty() ? 0 : steps.front();
-    state.counters["scanmem_ms"] = scanmem;
-    state.counters["x_faster"] = scanmem / Median(steps);  // goal >= 20
+    state.counters["fresh_window_ms"] = committed.empty() ? 0 : committed.front();
+    state.counters["scanmem_ms"] = Median(scanmems);
+    state.counters["ratio"] = Median(committed) / Median(scanmems);
 }
 BENCHMARK(BM_FirstKnownScan)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SnapshotChanged(benchmark::State& state) {
     const std::size_t size = Bytes(state);
     Rig rig(size);
-    const double scanmem =
-        ScanmemMedian(rig.target.pid, "option scan_data_type int8;snapshot;!=", 1);
-    std::vector<double> steps, committed;
+    ScanmemSession scanmem(rig.target.pid);
+    if (!ScanmemReady(state, scanmem, "int8")) {
+        return;
+    }
+    std::vector<double> steps, committed, scanmems;
     for (auto _ : state) {
         rig.chain.SelectCompareTo(0);
         const bool made = rig.search(SEARCH_INITIAL_DUMP, 1);
@@ -269,29 +242,48 @@ void BM_SnapshotChanged(benchmark::State& state) {
         // The player acts between the two: each step counts from its own start.
         steps.push_back(snapshot + rig.resultMs);
         committed.push_back(snapshotCommitted + rig.stepMs);
+        if (!ScanmemReady(state, scanmem, "int8")) {
+            break;
+        }
+        const double first = scanmem.Do("snapshot"), second = scanmem.Do("!=");
+        if (first < 0 || second < 0) {
+            state.SkipWithError(("scanmem: " + scanmem.output()).c_str());
+            break;
+        }
+        scanmems.push_back((first + second) * 1000);
     }
     state.counters["steps_ms"] = Median(steps);
     state.counters["committed_ms"] = Median(committed);
-    state.counters["scanmem_ms"] = scanmem;
-    state.counters["x_faster"] = scanmem / Median(steps);  // goal >= 100
+    state.counters["scanmem_ms"] = Median(scanmems);
+    state.counters["ratio"] = Median(committed) / Median(scanmems);
 }
-BENCHMARK(BM_SnapshotChanged)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One pair: scanmem's snapshot and "!=" take minutes at these sizes; 64 MiB for a quick look.
+BENCHMARK(BM_SnapshotChanged)
+    ->Arg(64)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_FewCandidates(benchmark::State& state) {
     const std::size_t size = Bytes(state);
     Rig rig(size);
-    // Random 4-byte values below this bound: about 10,000 of the RAM's aligned values.
-    const std::uint64_t bound = (10000ull << 32) / (size / 4);
-    const std::string first = "option scan_data_type int32;0.." + std::to_string(bound);
-    const double scanmemStep =
-        ScanmemMedian(rig.target.pid, first + ";=") - ScanmemMedian(rig.target.pid, first);
-    if (!rig.search(SEARCH_INITIAL_DUMP, 4) || !rig.search(SEARCH_IN_RANGE, 4, 0, bound)) {
-        state.SkipWithError(rig.dialogs.lastText().c_str());
+    ScanmemSession scanmem(rig.target.pid);
+    if (!ScanmemReady(state, scanmem, "int32")) {
         return;
     }
-    state.counters["candidates"] = static_cast<double>(rig.chain.ResultCounter().value_or(0));
-    std::vector<double> steps, committed;
+    std::vector<double> steps, committed, scanmems;
     for (auto _ : state) {
+        // Out of the figure: a new chain of the words of kFew, in both.
+        rig.chain.SelectCompareTo(0);
+        if (!rig.search(SEARCH_KNOWN, 4, kFew)) {
+            state.SkipWithError(rig.dialogs.lastText().c_str());
+            break;
+        }
+        if (!ScanmemReady(state, scanmem, "int32") || scanmem.Do(std::to_string(kFew)) < 0) {
+            state.SkipWithError(("scanmem: " + scanmem.output()).c_str());
+            break;
+        }
         // The RAM holds still: each "Equal To" keeps the same candidates, as a player's next
         // step after the value stopped changing does.
         rig.chain.CompareWithLatest();
@@ -301,12 +293,16 @@ void BM_FewCandidates(benchmark::State& state) {
         }
         steps.push_back(rig.resultMs);
         committed.push_back(rig.stepMs);
+        scanmems.push_back(scanmem.Do("=") * 1000);
     }
-    state.counters["step_ms"] = Median(steps);  // goal <= 50
-    state.counters["committed_ms"] = Median(committed);
-    state.counters["scanmem_step_ms"] = scanmemStep;
+    state.counters["candidates"] = static_cast<double>(rig.chain.ResultCounter().value_or(0));
+    state.counters["scanmem_matches"] = static_cast<double>(scanmem.Matches());
+    state.counters["step_ms"] = Median(steps);
+    state.counters["committed_ms"] = Median(committed);  // goal <= 2x scanmem
+    state.counters["scanmem_ms"] = Median(scanmems);
+    state.counters["ratio"] = Median(committed) / Median(scanmems);
 }
-BENCHMARK(BM_FewCandidates)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FewCandidates)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A chain of one step whose search file holds 10^9 results over a 1 GiB dump (a file of holes).
 void BM_ResultsFirstPage(benchmark::State& state) {
@@ -360,7 +356,7 @@ void BM_ResultsFirstPage(benchmark::State& state) {
         }
     }
     state.counters["results"] = static_cast<double>(shown);
-    state.counters["first_page_ms"] = Median(firsts);  // goal < 100
+    state.counters["first_page_ms"] = Median(firsts);  // goal < 50
     state.counters["middle_page_ms"] = Median(middles);
     state.counters["peak_MiB"] =
         static_cast<double>(StatusKb("VmHWM:") - before) / 1024.0;  // goal < 64

@@ -6,6 +6,8 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     qt6-base-dev libgl-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the benchmarks' reference, driven beside trawler-cli (bench/)
+    scanmem
     # the emulator tests: their ROMs, the emulators, a display (RetroArch without the GameMode
     # and extra fonts it recommends; its assets still bring fonts of their own)
     binutils-arm-none-eabi mgba-sdl mgba-qt mednafen desmume retroarch libretro-mgba
