@@ -204,11 +204,7 @@ TEST_P(Desmume, PresetHooksSearchesWritesAndFreezesThenHooksARestart) {
     const ParsedCode parsed = ParseCodeText(SYSTEM_NDS, "D2100004 01005254\n22100008 00000BB8");
     ASSERT_EQ(parsed.message, "");
     CheatCode& code = db->Codes[0];
-    code.NumLines = parsed.lines.NumLines;
-    std::copy(std::begin(parsed.lines.LineType), std::end(parsed.lines.LineType), code.LineType);
-    std::copy(std::begin(parsed.lines.LineAddress), std::end(parsed.lines.LineAddress),
-              code.LineAddress);
-    std::copy(std::begin(parsed.lines.LineValue), std::end(parsed.lines.LineValue), code.LineValue);
+    SetCodeLines(code, parsed.lines);
     code.Enabled = 1;
     NoKeysHeld keys;
     EXPECT_TRUE(gameSees(3000, [&] { ApplyCheats(ram, settings->CurrPreset, *db, keys, 0); }));

@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSet>
 #include <QWidget>
 #include <QtTest>

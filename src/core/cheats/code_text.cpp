@@ -149,11 +149,7 @@ int ParseCode(UserDialogs& dialogs, CheatDBData& CheatDB, std::uint8_t& CheatDbC
                       " bytes. (ParseCode)");
         return 0;
     }
-    const CodeLines& lines = parsed.lines;
-    code.NumLines = lines.NumLines;
-    std::memcpy(code.LineType, lines.LineType, sizeof code.LineType);
-    std::memcpy(code.LineAddress, lines.LineAddress, sizeof code.LineAddress);
-    std::memcpy(code.LineValue, lines.LineValue, sizeof code.LineValue);
+    SetCodeLines(code, parsed.lines);
     std::memcpy(code.CodeNotes, notes, sizeof notes);
     CheatDbChanged = 1;
     return 1;
@@ -178,6 +174,13 @@ std::string CodeLineText(std::uint32_t codeSystem, std::uint32_t type, std::uint
         default:
             return {};
     }
+}
+
+void SetCodeLines(CheatCode& code, const CodeLines& lines) {
+    code.NumLines = lines.NumLines;
+    std::memcpy(code.LineType, lines.LineType, sizeof code.LineType);
+    std::memcpy(code.LineAddress, lines.LineAddress, sizeof code.LineAddress);
+    std::memcpy(code.LineValue, lines.LineValue, sizeof code.LineValue);
 }
 
 CodeView ShowCode(const CheatDBData& CheatDB, int slotIndex) {

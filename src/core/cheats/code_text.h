@@ -25,6 +25,9 @@ struct ParsedCode {
 
 ParsedCode ParseCodeText(std::uint32_t codeSystem, std::string_view codeText);
 
+// Puts parsed lines into a code slot, as they run: its other fields are left as they are.
+void SetCodeLines(CheatCode& code, const CodeLines& lines);
+
 // "Set Code": parses codeText and stores it with notesText into CheatDB slot slotIndex (the
 // slot of the selected row; anything outside 0..999 means no code row is selected). Shows the
 // refusal and returns 0, or stores, sets CheatDbChanged and returns 1. Only a stored code

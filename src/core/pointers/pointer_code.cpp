@@ -55,11 +55,7 @@ std::string RunsAsThePathSays(const ConsoleRam& ram, const std::string& text, st
     auto db = NewCheatDB();
     db->CodeSystem = ram.System;
     CheatCode& code = db->Codes[0];
-    code.NumLines = parsed.lines.NumLines;
-    std::copy(std::begin(parsed.lines.LineType), std::end(parsed.lines.LineType), code.LineType);
-    std::copy(std::begin(parsed.lines.LineAddress), std::end(parsed.lines.LineAddress),
-              code.LineAddress);
-    std::copy(std::begin(parsed.lines.LineValue), std::end(parsed.lines.LineValue), code.LineValue);
+    SetCodeLines(code, parsed.lines);
     code.Enabled = 1;
 
     // The value's place holds something else first, so a code that writes nothing is seen.

@@ -68,11 +68,7 @@ inline std::unique_ptr<CheatDBData> OneCodeDB(std::uint32_t system,
     const ParsedCode parsed = ParseCodeText(system, text);
     EXPECT_EQ(parsed.message, "");
     CheatCode& slot = db->Codes[0];
-    slot.NumLines = parsed.lines.NumLines;
-    std::copy(std::begin(parsed.lines.LineType), std::end(parsed.lines.LineType), slot.LineType);
-    std::copy(std::begin(parsed.lines.LineAddress), std::end(parsed.lines.LineAddress),
-              slot.LineAddress);
-    std::copy(std::begin(parsed.lines.LineValue), std::end(parsed.lines.LineValue), slot.LineValue);
+    SetCodeLines(slot, parsed.lines);
     slot.Enabled = 1;
     return db;
 }

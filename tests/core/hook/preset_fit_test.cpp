@@ -263,100 +263,101 @@ TEST(PresetFit, AProcessThatEndsWhileCheckedIsGoneNotRefused) {
     MgbaBuild emu;
     emu.memory.Processes.at(FakeHook::kPid).Alive = false;
     EXPECT_EQ(CheckPresetFits(emu.memory, FakeHook::kPid, emu.ext), "");
-    // mGBA on another build: the struct GBA that holds the RAM pointers beside the ROM pointer,
-    // laid out as mGBA allocates it.
-    struct MgbaCore {
-        std::uint64_t board;  // struct GBA
-        std::uint64_t ram;    // EWRAM, then IWRAM
-        std::uint64_t rom;    // 0: no game
-        std::uint64_t ramBytes = 0x48000;
-        std::uint8_t fixedByte = 0x96;
-    };
+}
 
-    void MapMgbaCore(FakeHook & h, const MgbaCore& core) {
-        std::vector<std::uint8_t>& gba = h.memory.map(FakeHook::kPid, core.board, 0x1000);
-        // d.id, d.init, d.deinit, cpu, bios, wram, iwram, rom
-        const std::uint64_t fields[] = {0x1000000,          0x7f0000001234, 0x7f0000002345,
-                                        0x558000001000,     0x7f0000003456, core.ram,
-                                        core.ram + 0x40000, core.rom};
-        std::memcpy(gba.data(), fields, sizeof fields);
-        std::vector<std::uint8_t>& ram = h.memory.map(FakeHook::kPid, core.ram, core.ramBytes);
-        const std::uint32_t ewram = 0x57415254, iwram = 0x4D415249;
-        std::memcpy(&ram[4], &ewram, 4);
-        if (core.ramBytes > 0x40000) {
-            std::memcpy(&ram[0x40000], &iwram, 4);
-        }
-        if (core.rom != 0) {
-            std::vector<std::uint8_t>& rom =
-                h.memory.map(FakeHook::kPid, core.rom, 0x1000, PROT_FLAG_READONLY);
-            rom[0xB2] = core.fixedByte;
-        }
+// mGBA on another build: the struct GBA that holds the RAM pointers beside the ROM pointer,
+// laid out as mGBA allocates it.
+struct MgbaCore {
+    std::uint64_t board;  // struct GBA
+    std::uint64_t ram;    // EWRAM, then IWRAM
+    std::uint64_t rom;    // 0: no game
+    std::uint64_t ramBytes = 0x48000;
+    std::uint8_t fixedByte = 0x96;
+};
+
+void MapMgbaCore(FakeHook& h, const MgbaCore& core) {
+    std::vector<std::uint8_t>& gba = h.memory.map(FakeHook::kPid, core.board, 0x1000);
+    // d.id, d.init, d.deinit, cpu, bios, wram, iwram, rom
+    const std::uint64_t fields[] = {0x1000000,          0x7f0000001234, 0x7f0000002345,
+                                    0x558000001000,     0x7f0000003456, core.ram,
+                                    core.ram + 0x40000, core.rom};
+    std::memcpy(gba.data(), fields, sizeof fields);
+    std::vector<std::uint8_t>& ram = h.memory.map(FakeHook::kPid, core.ram, core.ramBytes);
+    const std::uint32_t ewram = 0x57415254, iwram = 0x4D415249;
+    std::memcpy(&ram[4], &ewram, 4);
+    if (core.ramBytes > 0x40000) {
+        std::memcpy(&ram[0x40000], &iwram, 4);
     }
+    if (core.rom != 0) {
+        std::vector<std::uint8_t>& rom =
+            h.memory.map(FakeHook::kPid, core.rom, 0x1000, PROT_FLAG_READONLY);
+        rom[0xB2] = core.fixedByte;
+    }
+}
 
-    struct LocateCase {
-        const char* name;
-        std::vector<MgbaCore> cores;
-        const char* said;  // empty: found
-    };
+struct LocateCase {
+    const char* name;
+    std::vector<MgbaCore> cores;
+    const char* said;  // empty: found
+};
 
-    const LocateCase kLocateCases[] = {
-        {"one core with a game", {{0x620000000000, 0x630000000000, 0x640000000000}}, ""},
-        {"no game loaded",
-         {{0x620000000000, 0x630000000000, 0}},
-         "one was found, but it has no game loaded."},
-        {"a ROM pointer to no cartridge",
-         {{0x620000000000, 0x630000000000, 0x640000000000, 0x48000, 0x00}},
-         "is no GBA cartridge header (byte 0xB2 is 0x00, not 0x96)"},
-        {"RAM of the right pointers but too small",
-         {{0x620000000000, 0x630000000000, 0x640000000000, 0x40000}},
-         "is not 288 KiB of writable memory"},
-        {"two cores with a game",
-         {{0x620000000000, 0x630000000000, 0x640000000000},
-          {0x620000100000, 0x630000100000, 0x640000100000}},
-         "2 cores with a game were found (their pointers at 620000000028 and 620000100028)"},
-        {"no core", {}, "and none is in the process's memory."},
-    };
+const LocateCase kLocateCases[] = {
+    {"one core with a game", {{0x620000000000, 0x630000000000, 0x640000000000}}, ""},
+    {"no game loaded",
+     {{0x620000000000, 0x630000000000, 0}},
+     "one was found, but it has no game loaded."},
+    {"a ROM pointer to no cartridge",
+     {{0x620000000000, 0x630000000000, 0x640000000000, 0x48000, 0x00}},
+     "is no GBA cartridge header (byte 0xB2 is 0x00, not 0x96)"},
+    {"RAM of the right pointers but too small",
+     {{0x620000000000, 0x630000000000, 0x640000000000, 0x40000}},
+     "is not 288 KiB of writable memory"},
+    {"two cores with a game",
+     {{0x620000000000, 0x630000000000, 0x640000000000},
+      {0x620000100000, 0x630000100000, 0x640000100000}},
+     "2 cores with a game were found (their pointers at 620000000028 and 620000100028)"},
+    {"no core", {}, "and none is in the process's memory."},
+};
 
-    TEST(PresetFit, MgbaOnAnotherBuildIsFoundByItsCoreOrRefusedSayingWhy) {
-        for (const LocateCase& c : kLocateCases) {
-            SCOPED_TRACE(c.name);
-            for (const bool iram : {false, true}) {
-                MgbaBuild emu("00112233445566778899aabbccddeeff00112233");
-                if (iram) {
-                    emu.ext = BuiltinBuildFits()[1].Location;
-                    emu.CurrPreset.GameSystem = SYSTEM_GBA_IRAM;
-                    emu.CurrPreset.RamSize = 0x7FFF;
-                } else {
-                    emu.CurrPreset.GameSystem = SYSTEM_GBA_WRAM;
-                    emu.CurrPreset.RamSize = 0x3FFFF;
-                }
-                for (const MgbaCore& core : c.cores) {
-                    MapMgbaCore(emu, core);
-                }
-                const int hooked = emu.session.InitHook();
-                if (*c.said == 0) {
-                    ASSERT_EQ(hooked, 0) << emu.dialogs.lastText();
-                    std::uint32_t marker = 0;
-                    EXPECT_EQ(emu.ram.ReadRAM(iram ? 0 : 4, &marker, 4, BYTEORDER_LITTLE), 4);
-                    EXPECT_EQ(marker, iram ? 0x4D415249u : 0x57415254u);
-                    // A reset maps the RAM anew: the access follows the core's pointer.
-                    MapMgbaCore(emu, {0x620000000000, 0x650000000000, 0x640000000000});
-                    marker = 0;
-                    EXPECT_EQ(emu.ram.ReadRAM(iram ? 0 : 4, &marker, 4, BYTEORDER_LITTLE), 4);
-                    EXPECT_EQ(marker, iram ? 0x4D415249u : 0x57415254u);
-                    continue;
-                }
-                EXPECT_EQ(hooked, 2);
-                EXPECT_EQ(emu.session.HookedProcess.hProcess, 0u);
-                const std::string text = emu.dialogs.lastText();
-                EXPECT_NE(text.find("is another build"), std::string::npos) << text;
-                EXPECT_NE(text.find("mGBA's GBA core was looked for"), std::string::npos) << text;
-                EXPECT_NE(text.find(c.said), std::string::npos) << text;
-                EXPECT_NE(text.find("Find it with \"Find pointer paths\" instead."),
-                          std::string::npos)
-                    << text;
+TEST(PresetFit, MgbaOnAnotherBuildIsFoundByItsCoreOrRefusedSayingWhy) {
+    for (const LocateCase& c : kLocateCases) {
+        SCOPED_TRACE(c.name);
+        for (const bool iram : {false, true}) {
+            MgbaBuild emu("00112233445566778899aabbccddeeff00112233");
+            if (iram) {
+                emu.ext = BuiltinBuildFits()[1].Location;
+                emu.CurrPreset.GameSystem = SYSTEM_GBA_IRAM;
+                emu.CurrPreset.RamSize = 0x7FFF;
+            } else {
+                emu.CurrPreset.GameSystem = SYSTEM_GBA_WRAM;
+                emu.CurrPreset.RamSize = 0x3FFFF;
             }
+            for (const MgbaCore& core : c.cores) {
+                MapMgbaCore(emu, core);
+            }
+            const int hooked = emu.session.InitHook();
+            if (*c.said == 0) {
+                ASSERT_EQ(hooked, 0) << emu.dialogs.lastText();
+                std::uint32_t marker = 0;
+                EXPECT_EQ(emu.ram.ReadRAM(iram ? 0 : 4, &marker, 4, BYTEORDER_LITTLE), 4);
+                EXPECT_EQ(marker, iram ? 0x4D415249u : 0x57415254u);
+                // A reset maps the RAM anew: the access follows the core's pointer.
+                MapMgbaCore(emu, {0x620000000000, 0x650000000000, 0x640000000000});
+                marker = 0;
+                EXPECT_EQ(emu.ram.ReadRAM(iram ? 0 : 4, &marker, 4, BYTEORDER_LITTLE), 4);
+                EXPECT_EQ(marker, iram ? 0x4D415249u : 0x57415254u);
+                continue;
+            }
+            EXPECT_EQ(hooked, 2);
+            EXPECT_EQ(emu.session.HookedProcess.hProcess, 0u);
+            const std::string text = emu.dialogs.lastText();
+            EXPECT_NE(text.find("is another build"), std::string::npos) << text;
+            EXPECT_NE(text.find("mGBA's GBA core was looked for"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.said), std::string::npos) << text;
+            EXPECT_NE(text.find("Find it with \"Find pointer paths\" instead."), std::string::npos)
+                << text;
         }
     }
+}
 
 }  // namespace

@@ -458,7 +458,8 @@ class SearchTabTest : public QObject {
         const QPoint at = list->visualItemRect(list->item(row, 0)).center();
 
         g.dialogs.texts.push_back("Lives");
-        QVERIFY(ChooseFromContextMenu(results, list, at, "ResultMenu", QStringLiteral("Add as code")));
+        QVERIFY(
+            ChooseFromContextMenu(results, list, at, "ResultMenu", QStringLiteral("Add as code")));
         const CheatDBData& db = static_cast<CheatTab*>(g.window->page(4))->db();
         QCOMPARE(FieldText(db.Codes[0].CodeName), std::string_view("Lives"));
         QCOMPARE(db.Codes[0].LineAddress[0], 0x1000u);
