@@ -32,6 +32,9 @@ std::vector<std::uint64_t> FindPointerPairs(ProcessMemory& memory, int pid,
     std::set<std::uint64_t> found;
     std::vector<std::uint8_t> buffer;
     for (const MemoryRegion& region : regions) {
+        if (region.Size > kReservationSize) {
+            continue;
+        }
         // Chunks overlap by one record so that one across a chunk edge is still seen.
         for (std::uint64_t offset = 0; offset + sizeof(Pointers) <= region.Size; offset += kChunk) {
             const std::uint64_t length = std::min(region.Size - offset, kChunk + sizeof(Pointers));

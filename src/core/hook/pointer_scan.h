@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hook/region_walk.h"
 #include "core/platform/process_memory.h"
 
 // Pointer paths from a module's static data to one address, found in one process and checked
@@ -33,13 +34,11 @@ std::vector<std::optional<std::uint64_t>> ResolvePointerPaths(
     ProcessMemory& memory, int pid, const std::vector<PointerPath>& paths);
 
 struct PointerScanOptions {
-    int MaxLevels = 3;                 // most pointers followed, up to 3
-    std::uint64_t MaxOffset = 0x1000;  // largest offset added after each pointer
-    std::size_t MaxResults = 1000;     // the best paths kept
-    std::size_t ChunkSize = 4u << 20;  // bytes read at a time
-    // Writable mappings larger than this are reservations (a sanitizer's shadow, a whole guest
-    // address space), mostly never touched: left unread, or the scan would take hours.
-    std::uint64_t MaxRegionSize = std::uint64_t{16} << 30;
+    int MaxLevels = 3;                               // most pointers followed, up to 3
+    std::uint64_t MaxOffset = 0x1000;                // largest offset added after each pointer
+    std::size_t MaxResults = 1000;                   // the best paths kept
+    std::size_t ChunkSize = 4u << 20;                // bytes read at a time
+    std::uint64_t MaxRegionSize = kReservationSize;  // larger mappings are left unread
 };
 
 enum class PointerScanStage { Reading, Indexing, Searching };

@@ -182,6 +182,9 @@ std::uint64_t RamAccess::FindNDSRAM() {
     constexpr std::uint64_t kChunk = 16 << 20;
     std::vector<std::uint8_t> buffer;
     for (const MemoryRegion& region : WalkWritableRegions(memory, pid).Regions) {
+        if (region.Size > kReservationSize) {
+            continue;
+        }
         // Chunks overlap by 8 bytes so a marker across a chunk edge is still seen.
         for (std::uint64_t offset = 0; offset + 12 <= region.Size; offset += kChunk) {
             const std::uint64_t length = std::min(region.Size - offset, kChunk + 8);
