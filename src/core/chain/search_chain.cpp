@@ -441,8 +441,8 @@ bool SearchChain::SyncWithFolder(Need need, const std::string& where) {
         return false;
     }
     // The step this one may stand on is made safe first; the system has usually written its dump
-    // by then, so this rarely waits.
-    if (got == ChainRead::Ok) {
+    // by then, so this rarely waits. A new chain stands on none: it leaves the old one.
+    if (got == ChainRead::Ok && need != Need::Nothing) {
         SyncNewestDump(folder, record);
     }
     if (got == ChainRead::Ok) {
